@@ -1,0 +1,3 @@
+#include "Kody/ReportEvent.h"
+
+wxDEFINE_EVENT(wxEVT_WORKER_REPORT, wxThreadEvent);

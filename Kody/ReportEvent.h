@@ -1,0 +1,9 @@
+#pragma once
+
+#include <wx/event.h>
+
+// The worker's report: an event whose id is the report code, with a text and an integer.
+// wxThreadEvent, because it lives in the base library and copies its string deeply when it is
+// queued across threads. (The toolkit already has a wxEVT_THREAD of its own, so ours has its
+// own name.)
+wxDECLARE_EVENT(wxEVT_WORKER_REPORT, wxThreadEvent);

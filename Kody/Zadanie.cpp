@@ -1,0 +1,3 @@
+#include "Kody/Zadanie.h"
+
+CZadanie::CZadanie(tCOMMANDS code, const wxString& text) : m_code(code), m_text(text) {}

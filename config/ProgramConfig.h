@@ -1,0 +1,30 @@
+#pragma once
+
+#include <wx/fileconf.h>
+#include <wx/object.h>
+
+#include <memory>
+
+// The persistent settings: text values under "/Settings/...", every missing one given its default.
+class CProgramConfig : public wxObject
+{
+public:
+    struct Key
+    {
+        const char* path;
+        const char* defaultValue;
+    };
+    // The keys in the order LoadConfig visits them, with their defaults.
+    static const Key kKeys[13];
+
+    CProgramConfig();
+    ~CProgramConfig() override;
+
+    wxString GetParam(const wxString& key);
+    void SetParam(const wxString& key, const wxString& value);
+    // Writes the default of every key that does not exist; existing values, empty ones too, stay.
+    void LoadConfig();
+
+private:
+    std::unique_ptr<wxFileConfig> regConfig;
+};

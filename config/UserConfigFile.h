@@ -1,0 +1,12 @@
+#pragma once
+
+#include <wx/fileconf.h>
+
+#include <memory>
+
+// The per-user configuration file "$XDG_CONFIG_HOME/Mirolan Loader.conf" (default ~/.config).
+// Everything that reads or writes settings opens it through here.
+std::unique_ptr<wxFileConfig> OpenUserConfigFile();
+
+// Reads one entry of the file, or empty text when it is missing.
+wxString ReadUserSetting(const wxString& key);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "protocol/Protocol.h"
+#include "protocol/ResultCodes.h"
+
+#include <wx/thread.h>
+
+#include <string>
+#include <vector>
+
+// The LONG protocol: E-memories, the line and block bootloaders and the data memory.
+class CLongProtocol : public CProtocol
+{
+public:
+    explicit CLongProtocol(wxThread* owner);
+
+    wxString read() override;
+    int upload(wxString memory, wxString path, long orderTimeout, long writeTimeout) override;
+    int download(wxString memory, wxString path, long orderTimeout, long readTimeout) override;
+    int PobierzListePlikow(wxArrayString& list, long orderTimeout, long readTimeout) override;
+    void enddownload() override;
+
+    static int CRC16(const char* data, int count);
+
+    // Control characters of the line.
+    static constexpr char SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04, ENQ = 0x05, ACK = 0x06,
+                          LF = 0x0A, CR = 0x0D, ETB = 0x17;
+
+    enum class Family
+    {
+        EMemory,
+        LineBootloader,
+        BlockBootloader,
+        DataMemory,
+        None
+    };
+    static Family FamilyOf(const wxString& memory);
+    // Text for and from the device is bytes: one character per byte.
+    static std::string ToBytes(const wxString& text);
+    static wxString FromBytes(const char* data, size_t count);
+    // The text after the last '/' of a path (the whole path when it has none).
+    static wxString NamePart(const wxString& path);
+
+private:
+    // --- shared by every operation -------------------------------------------------------
+    // One exchange: sends request and, unless expect is 0, reads at most expect bytes within
+    // timeout ms into reply. Returns the number of bytes received.
+    unsigned Exchange(const char* request, unsigned length, std::vector<char>& reply,
+                      unsigned expect, long timeout);
+    unsigned ReadReply(std::vector<char>& reply, unsigned expect, long timeout);
+    // Wake-up byte then memory selection, each awaited for ACK. Returns 0, or failWake /
+    // failSelect.
+    int EHandshake(const wxString& memory, char wakeUp, long orderTimeout, int failWake,
+                   int failSelect);
+    void ReportProgress(int percent);
+
+    // --- upload ---------------------------------------------------------------------------
+
+    // --- file list and download -----------------------------------------------------------
+
+    wxThread* m_owner;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "link/Interface.h"
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include <cstdint>
+
+// A transfer protocol spoken over a CInterface. The interface is not owned.
+class CProtocol
+{
+public:
+    virtual wxString read() = 0;
+    virtual int upload(wxString memory, wxString path, long orderTimeout, long writeTimeout) = 0;
+    virtual int download(wxString memory, wxString path, long orderTimeout, long readTimeout) = 0;
+    virtual int PobierzListePlikow(wxArrayString& list, long orderTimeout, long readTimeout) = 0;
+    virtual void enddownload() = 0;
+    virtual ~CProtocol() = default;
+
+    void SetInterface(CInterface* interface) { m_interface = interface; }
+    CInterface* GetInterface() const { return m_interface; }
+
+protected:
+    wxString m_name;
+    wxString m_filePath;
+    std::uint32_t m_blockLength = 0;
+    CInterface* m_interface = nullptr;
+};

@@ -7,3 +7,7 @@
 // queued across threads. (The toolkit already has a wxEVT_THREAD of its own, so ours has its
 // own name.)
 wxDECLARE_EVENT(wxEVT_WORKER_REPORT, wxThreadEvent);
+
+// Event table entry for the reports, any id.
+#define EVT_WORKER_REPORT(func) \
+    wx__DECLARE_EVT1(wxEVT_WORKER_REPORT, wxID_ANY, wxThreadEventHandler(func))

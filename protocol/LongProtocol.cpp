@@ -59,10 +59,12 @@ unsigned CLongProtocol::ReadReply(std::vector<char>& reply, unsigned expect, lon
 unsigned CLongProtocol::Exchange(const char* request, unsigned length, std::vector<char>& reply,
                                  unsigned expect, long timeout)
 {
-    // The interface reads the reply into the request's buffer, so it must hold both.
+    // The interface reads the reply into the request's buffer, so it must hold both. A request
+    // composed in reply itself is compared before growing it, which may move it.
+    const bool inPlace = request == reply.data();
     if (reply.size() < std::max(length, expect) + 1)
         reply.resize(std::max(length, expect) + 1);
-    if (request != reply.data())
+    if (!inPlace)
         std::copy(request, request + length, reply.begin());
     char* buffer = reply.data();
     unsigned count = length;

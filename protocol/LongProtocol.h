@@ -55,8 +55,23 @@ private:
     void ReportProgress(int percent);
 
     // --- upload ---------------------------------------------------------------------------
+    // The image being sent; closed on every path.
+    class ImageFile;
+    int UploadEMemory(ImageFile& image, long writeTimeout);
+    int UploadLines(ImageFile& image, long writeTimeout);
+    int UploadBlocks(ImageFile& image, const wxString& path, long writeTimeout);
+    // Reads until 'C'; UPLOAD_NO_C on silence or a zero byte.
+    int WaitForC(long writeTimeout);
+    // Throws away whatever input is already queued, without waiting for more.
+    void DrainInput();
 
     // --- file list and download -----------------------------------------------------------
+    // The file a download writes into; closed on every path.
+    class DownloadTarget;
+    // After the handshake: opens the target and runs the family's transfer.
+    int DownloadInto(Family family, const wxString& path, long orderTimeout, long readTimeout);
+    int DownloadData(const std::string& request, DownloadTarget& target, long orderTimeout);
+    int DownloadEMemory(DownloadTarget& target, long readTimeout);
 
     wxThread* m_owner;
 };

@@ -1,6 +1,200 @@
 #include "protocol/LongProtocol.h"
 
-int CLongProtocol::upload(wxString, wxString, long, long)
+#include "protocol/CrcBlock.h"
+#include "protocol/ImageFile.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+namespace
 {
-    return UPLOAD_OK; // to be written
+constexpr size_t kEPayload = 256;
+constexpr size_t kLineCapacity = 258;
+constexpr unsigned kLineReply = 4;
+constexpr int kLineAttempts = 3;
+constexpr char kFill = 0x1C;
+constexpr char kReady = 'C';
+// Enough for many queued 'C's; a line that never falls silent must not hold the upload for good.
+constexpr unsigned kDrainLimit = 4096;
+
+int Percent(std::uint64_t value)
+{
+    return value > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+} // namespace
+
+int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, long writeTimeout)
+{
+    if (!m_interface)
+        return UPLOAD_SOH_ERROR;
+    const Family family = FamilyOf(memory);
+    int result = m_interface->Connect();
+    const bool connected = result == 0;
+    if (result == 0 && family == Family::EMemory)
+        result = EHandshake(memory, SOH, orderTimeout, UPLOAD_SOH_ERROR, UPLOAD_EX_ERROR);
+    if (result == 0)
+    {
+        m_filePath = path;
+        ImageFile image;
+        if (!image.Open(path))
+            result = UPLOAD_FILE_ERROR;
+        else if (family == Family::EMemory)
+            result = UploadEMemory(image, writeTimeout);
+        else if (family == Family::LineBootloader)
+            result = UploadLines(image, writeTimeout);
+        else if (family == Family::BlockBootloader)
+            result = UploadBlocks(image, path, writeTimeout);
+    }
+    // The E-memory is told the upload is over whatever happened, once it could be reached.
+    if (connected && family == Family::EMemory)
+    {
+        std::vector<char> none;
+        Exchange(&ETB, 1, none, 0, 0);
+    }
+    m_interface->Disconnect();
+    return result;
+}
+
+int CLongProtocol::UploadEMemory(ImageFile& image, long writeTimeout)
+{
+    m_blockLength = kEPayload;
+    std::vector<char> frame(kEPayload + 2);
+    std::vector<char> reply;
+    for (size_t n = image.Read(&frame[1], kEPayload); n > 0; n = image.Read(&frame[1], kEPayload))
+    {
+        frame[0] = STX;
+        frame[n + 1] = ETX;
+        if (Exchange(frame.data(), static_cast<unsigned>(n + 2), reply, 1, writeTimeout) != 1 ||
+            reply[0] != ACK)
+            return UPLOAD_DATA_ERROR;
+    }
+    return image.Failed() ? UPLOAD_FILE_ERROR : UPLOAD_OK;
+}
+
+int CLongProtocol::UploadLines(ImageFile& image, long writeTimeout)
+{
+    m_blockLength = kEPayload;
+    std::vector<char> line;
+    line.reserve(kLineCapacity);
+    // The whole image is checked before its first line goes out: a device left with half an
+    // image is worse off than one that got nothing.
+    ImageFile::Line step;
+    while ((step = image.NextLine(line, kLineCapacity)) == ImageFile::Line::Full)
+        ;
+    if (step == ImageFile::Line::Bad || !image.Rewind())
+        return UPLOAD_FILE_ERROR;
+
+    std::vector<char> reply;
+    std::uint64_t bytesSent = 0;
+    std::uint64_t linesSent = 0;
+    while ((step = image.NextLine(line, kLineCapacity)) == ImageFile::Line::Full)
+    {
+        bool accepted = false;
+        bool last = false;
+        for (int attempt = 0; attempt < kLineAttempts && !accepted; ++attempt)
+        {
+            // Exchange sends from a copy: the reply must not land in the line.
+            const unsigned got = Exchange(line.data(), static_cast<unsigned>(line.size()), reply,
+                                          kLineReply, writeTimeout);
+            accepted = got == kLineReply && reply[0] == 'f' && (reply[1] == '1' || reply[1] == '3');
+            last = accepted && reply[1] == '3';
+        }
+        bytesSent += line.size();
+        ++linesSent;
+        if (linesSent % 16 == 1 && image.Length() > 0)
+            ReportProgress(Percent(bytesSent * 100 / image.Length()));
+        if (!accepted)
+            return UPLOAD_DATA_ERROR;
+        if (last)
+            return UPLOAD_OK;
+    }
+    // The file changed under us since it was checked.
+    return step == ImageFile::Line::End ? UPLOAD_OK : UPLOAD_FILE_ERROR;
+}
+
+int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long writeTimeout)
+{
+    m_blockLength = CrcBlock::kLong;
+    // One spare byte: Exchange wants room for the reply after the request.
+    std::vector<char> block(CrcBlock::kLongOnWire + 1);
+    std::vector<char> reply;
+    const wxString name = NamePart(path);
+    const std::string nameBytes = ToBytes(name);
+    // A name that is no 8-bit text, or too long for the header, would reach the device cut.
+    if (nameBytes.size() != name.length())
+        return UPLOAD_FILE_ERROR;
+    const size_t headerSize = CrcBlock::ComposeHeader(block, nameBytes);
+    if (headerSize == 0)
+        return UPLOAD_FILE_ERROR;
+
+    if (const int waited = WaitForC(writeTimeout))
+        return waited;
+    // The receiver repeats 'C' while it waits: stale ones would be read as the header's reply.
+    DrainInput();
+
+    const std::uint64_t length = image.Length();
+    auto report = [&](std::uint64_t number) {
+        if (length > 0)
+            ReportProgress(Percent(number * 102400 / length));
+    };
+    bool accepted = Exchange(block.data(), static_cast<unsigned>(headerSize), block, 2,
+                             writeTimeout) == 2 &&
+                    block[0] == ACK && block[1] == kReady;
+    report(0);
+    if (!accepted)
+        return UPLOAD_DATA_ERROR;
+
+    for (std::uint64_t number = 1;; ++number)
+    {
+        const size_t n = image.Read(&block[CrcBlock::kPayloadAt], CrcBlock::kLong);
+        if (n == 0)
+            break;
+        const size_t payload = n < CrcBlock::kShort ? CrcBlock::kShort : CrcBlock::kLong;
+        const size_t size =
+            CrcBlock::Seal(block, static_cast<unsigned>(number & 0xFF), n, payload, kFill);
+        accepted = Exchange(block.data(), static_cast<unsigned>(size), block, 1, writeTimeout) == 1 &&
+                   block[0] == ACK;
+        report(number);
+        if (!accepted)
+            return UPLOAD_DATA_ERROR;
+    }
+    if (image.Failed())
+        return UPLOAD_FILE_ERROR;
+
+    if (Exchange(&EOT, 1, reply, 2, writeTimeout) != 2 || reply[0] != ACK || reply[1] != kReady)
+        return UPLOAD_EOT_ERROR;
+
+    const size_t endSize = CrcBlock::Seal(block, 0, 0, CrcBlock::kShort, '\0');
+    if (Exchange(block.data(), static_cast<unsigned>(endSize), block, 1, writeTimeout) != 1 ||
+        block[0] != ACK)
+        return UPLOAD_END_ERROR;
+    return UPLOAD_OK;
+}
+
+int CLongProtocol::WaitForC(long writeTimeout)
+{
+    const long wait = writeTimeout > LONG_MAX / 2   ? LONG_MAX
+                      : writeTimeout < LONG_MIN / 2 ? LONG_MIN
+                                                    : 2 * writeTimeout;
+    std::vector<char> reply;
+    for (;;)
+    {
+        if (ReadReply(reply, 1, wait) != 1 || reply[0] == '\0')
+            return UPLOAD_NO_C;
+        if (reply[0] == kReady)
+            return 0;
+    }
+}
+
+void CLongProtocol::DrainInput()
+{
+    std::vector<char> scrap;
+    for (unsigned drained = 0; drained < kDrainLimit;)
+    {
+        const unsigned got = ReadReply(scrap, 256, 0);
+        if (got == 0)
+            break;
+        drained += got;
+    }
 }

@@ -1,0 +1,61 @@
+#include "app/App.h"
+
+#include "app/MainFrm.h"
+#include "dialogs/InterfaceDlg.h"
+
+#include <wx/image.h>
+
+DorvaneLoaderDlgApp::DorvaneLoaderDlgApp() = default;
+DorvaneLoaderDlgApp::~DorvaneLoaderDlgApp() = default;
+
+bool DorvaneLoaderDlgApp::OnInit()
+{
+    CreateConfig();
+    mainFrm = new MainFrm(nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+    CreateInterfaceDlg(mainFrm);
+    SetTopWindow(mainFrm);
+    mainFrm->UruchomWatek();
+    mainFrm->Show();
+    return true;
+}
+
+int DorvaneLoaderDlgApp::OnExit()
+{
+    DeleteConfig();
+    return 0;
+}
+
+void DorvaneLoaderDlgApp::CreateConfig()
+{
+    config = std::make_unique<CProgramConfig>();
+    config->LoadConfig();
+}
+
+void DorvaneLoaderDlgApp::DeleteConfig()
+{
+    config.reset();
+}
+
+wxString DorvaneLoaderDlgApp::GetParam(const wxString& key)
+{
+    return config ? config->GetParam(key) : wxString();
+}
+
+void DorvaneLoaderDlgApp::SetParam(const wxString& key, const wxString& value)
+{
+    if (config)
+        config->SetParam(key, value);
+}
+
+InterfaceDlg* DorvaneLoaderDlgApp::CreateInterfaceDlg(wxWindow* parent)
+{
+    interfaceDlg = new InterfaceDlg(parent, 1, wxString(), wxDefaultPosition, wxDefaultSize,
+                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX |
+                                        wxSTAY_ON_TOP);
+    return interfaceDlg;
+}
+
+InterfaceDlg* DorvaneLoaderDlgApp::GetInterfaceDlg()
+{
+    return interfaceDlg;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "config/ProgramConfig.h"
+
+#include <wx/app.h>
+
+#include <memory>
+
+class MainFrm;
+class InterfaceDlg;
+
+// The application object: owns the settings store and is the one door to it and to the
+// interface settings dialog.
+class DorvaneLoaderDlgApp : public wxApp
+{
+public:
+    DorvaneLoaderDlgApp();
+    ~DorvaneLoaderDlgApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    wxString GetParam(const wxString& key);
+    void SetParam(const wxString& key, const wxString& value);
+    InterfaceDlg* GetInterfaceDlg();
+
+    // The first step of start-up on its own: the store, every missing key given its default.
+    // Tests build windows on top of it without the rest of start-up.
+    void CreateConfig();
+    void DeleteConfig();
+    // Step 3 of start-up: the interface settings dialog, hidden, as a child of parent.
+    InterfaceDlg* CreateInterfaceDlg(wxWindow* parent);
+
+private:
+    MainFrm* mainFrm = nullptr;           // the toolkit owns it as the top window
+    InterfaceDlg* interfaceDlg = nullptr; // child of the main window
+    std::unique_ptr<CProgramConfig> config;
+};
+
+wxDECLARE_APP(DorvaneLoaderDlgApp);

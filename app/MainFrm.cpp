@@ -1,0 +1,160 @@
+#include "app/MainFrm.h"
+
+#include "Kody/ReportEvent.h"
+#include "Kody/Watek.h"
+#include "app/App.h"
+#include "dialogs/ListaDlg.h"
+#include "resources/Resources.h"
+
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/statbmp.h>
+#include <wx/statusbr.h>
+
+// Drawn in this order so the seven memory ids are consecutive: item i is ID_MENUPAMIECB0 + i.
+const long MainFrm::ID_STATICBITMAP1 = wxNewId();
+const long MainFrm::ID_GAUGE1 = wxNewId();
+const long MainFrm::ID_PANEL1 = wxNewId();
+const long MainFrm::ID_MENUITEM1 = wxNewId();
+const long MainFrm::ID_MENUITEM2 = wxNewId();
+const long MainFrm::ID_MENUPAMIECB0 = wxNewId();
+const long MainFrm::ID_MENUPAMIECT0 = wxNewId();
+const long MainFrm::ID_MENUPAMIECT1 = wxNewId();
+const long MainFrm::ID_MENUPAMIECE1 = wxNewId();
+const long MainFrm::ID_MENUPAMIECE2 = wxNewId();
+const long MainFrm::ID_MENUPAMIECE3 = wxNewId();
+const long MainFrm::ID_MENUPAMIECE4 = wxNewId();
+const long MainFrm::ID_MENUITEM8 = wxNewId();
+const long MainFrm::ID_MENUITEM9 = wxNewId();
+const long MainFrm::ID_MENUITEM10 = wxNewId();
+const long MainFrm::ID_STATUSBAR1 = wxNewId();
+
+wxBEGIN_EVENT_TABLE(MainFrm, wxFrame)
+    EVT_WORKER_REPORT(MainFrm::OnThread)
+wxEND_EVENT_TABLE()
+
+namespace
+{
+const wxString kNoFile = "Select file";
+const wxSize kClientSize(496, 326);
+} // namespace
+
+MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
+{
+    Create(parent, id, "Mirolan Loader v0.9", wxDefaultPosition, wxDefaultSize,
+           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX, "id");
+    SetClientSize(kClientSize);
+
+    Panel1 = new wxPanel(this, ID_PANEL1, wxPoint(0, 0), wxSize(496, 327), wxTAB_TRAVERSAL,
+                         "ID_PANEL1");
+    StaticBitmap1 = new wxStaticBitmap(Panel1, ID_STATICBITMAP1, wxNullBitmap, wxPoint(48, 0),
+                                       wxSize(389, 272), wxSIMPLE_BORDER, "ID_STATICBITMAP1");
+    Gauge1 = new wxGauge(Panel1, ID_GAUGE1, 100, wxPoint(0, 272), wxSize(496, 16),
+                         wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "ID_GAUGE1");
+
+    MenuBar1 = new wxMenuBar();
+    mnuPlik = new wxMenu();
+    mnuOtworz = mnuPlik->Append(ID_MENUITEM1, "Open");
+    mnuWyjdz = mnuPlik->Append(ID_MENUITEM2, "Exit");
+    MenuBar1->Append(mnuPlik, "File");
+    mnuPamiec = new wxMenu();
+    mnuPamiecB0 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECB0, "Bootloader K, M, R series");
+    mnuPamiecT0 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECT0, "Bootloader QL series");
+    mnuPamiecT1 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECT1, "Data QL series");
+    mnuPamiecE1 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE1, "E1");
+    mnuPamiecE2 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE2, "E2");
+    mnuPamiecE3 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE3, "E3");
+    mnuPamiecE4 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE4, "E4");
+    MenuBar1->Append(mnuPamiec, "Memory");
+    mnuPolaczenie = new wxMenu();
+    mnuUstawienia = mnuPolaczenie->Append(ID_MENUITEM8, "Settings");
+    MenuBar1->Append(mnuPolaczenie, "Connection");
+    mnuOperacje = new wxMenu();
+    mnuOdczyt = mnuOperacje->Append(ID_MENUITEM9, "Download files");
+    mnuZapis = mnuOperacje->Append(ID_MENUITEM10, "Send file");
+    MenuBar1->Append(mnuOperacje, "Opertions");
+    SetMenuBar(MenuBar1);
+
+    StatusBar1 = new wxStatusBar(this, ID_STATUSBAR1, 0, "ID_STATUSBAR1");
+    SetStatusBar(StatusBar1);
+
+    Bind(wxEVT_MENU, &MainFrm::OnMenuOtworzSelected, this, ID_MENUITEM1);
+    Bind(wxEVT_MENU, &MainFrm::OnMenuWyjdzSelected, this, ID_MENUITEM2);
+    Bind(wxEVT_MENU, &MainFrm::OnMenuPamiecSelected, this, ID_MENUPAMIECB0, ID_MENUPAMIECE4);
+    Bind(wxEVT_MENU, &MainFrm::OnMenuUstawieniaSelected, this, ID_MENUITEM8);
+    Bind(wxEVT_MENU, &MainFrm::OnMenuOdczytSelected, this, ID_MENUITEM9);
+    Bind(wxEVT_MENU, &MainFrm::OnMenuZapisSelected, this, ID_MENUITEM10);
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrm::OnClose, this);
+
+    SetIcon(GetResourceIcon("aaaa"));
+    StaticBitmap1->SetBitmap(GetResourceBitmap("bmp_splash"));
+
+    const int widths[4] = {100, 120, 40, -1};
+    StatusBar1->SetFieldsCount(4, widths);
+    SetStatusText("Hello", 0);
+    SetStatusText("None", 2);
+    selectedFile = kNoFile;
+    SetStatusText(selectedFile, 3);
+    // The bars take their room from the client area; give it back.
+    SetClientSize(kClientSize);
+
+    const wxString stored = wxGetApp().GetParam("/Settings/Memory");
+    for (size_t i = 0; i < mnuPamiec->GetMenuItemCount(); ++i)
+    {
+        wxMenuItem* item = mnuPamiec->FindItem(ID_MENUPAMIECB0 + static_cast<long>(i));
+        if (item && item->GetItemLabelText() == stored)
+        {
+            item->Check(true);
+            break;
+        }
+    }
+
+    listDialog = new ListaDlg(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+    queue = std::make_unique<CKolejka>(this);
+}
+
+MainFrm::~MainFrm()
+{
+    wxString memory = "None";
+    for (size_t i = 0; i < mnuPamiec->GetMenuItemCount(); ++i)
+    {
+        wxMenuItem* item = mnuPamiec->FindItem(ID_MENUPAMIECB0 + static_cast<long>(i));
+        if (item && item->IsChecked())
+        {
+            memory = item->GetItemLabelText();
+            break;
+        }
+    }
+    wxGetApp().SetParam("/Settings/Memory", memory);
+    delete listDialog;
+    listDialog = nullptr;
+    // The queue goes with the members: the worker has ended before the window is destroyed.
+}
+
+void MainFrm::UruchomWatek()
+{
+    auto* worker = new CWatekRoboczy(queue.get()); // detached: frees itself when it ends
+    worker->SetPriority(wxPRIORITY_MAX);
+    worker->Run();
+}
+
+wxString MainFrm::GetSelectedMemory()
+{
+    for (size_t i = 0; i < mnuPamiec->GetMenuItemCount(); ++i)
+    {
+        wxMenuItem* item = mnuPamiec->FindItem(ID_MENUPAMIECB0 + static_cast<long>(i));
+        if (item && item->IsChecked())
+        {
+            const wxString name = item->GetItemLabelText();
+            Queue(CZadanie::CMD_SET_MEMORY, name);
+            return name;
+        }
+    }
+    return "None";
+}
+
+void MainFrm::Queue(CZadanie::tCOMMANDS code, const wxString& text)
+{
+    queue->DodajZadanie(CZadanie(code, text), CKolejka::PRIORITY_NORMAL);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Kody/Kolejka.h"
+
+#include <wx/frame.h>
+
+#include <memory>
+
+class wxGauge;
+class wxMenu;
+class wxMenuBar;
+class wxMenuItem;
+class wxPanel;
+class wxStaticBitmap;
+class wxStatusBar;
+class ListaDlg;
+
+// The main window: logo, gauge, menus, status bar. Its handlers check, show and queue jobs;
+// the work is the worker's.
+class MainFrm : public wxFrame
+{
+public:
+    MainFrm(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+    ~MainFrm() override;
+
+    void UruchomWatek();
+    // The checked memory's name ("None" when none is), also queued to the worker.
+    wxString GetSelectedMemory();
+
+    void OnMenuOtworzSelected(wxCommandEvent& event);
+    void OnMenuWyjdzSelected(wxCommandEvent& event);
+    void OnMenuPamiecSelected(wxCommandEvent& event);
+    void OnMenuUstawieniaSelected(wxCommandEvent& event);
+    void OnMenuOdczytSelected(wxCommandEvent& event);
+    void OnMenuZapisSelected(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnThread(wxThreadEvent& event);
+
+    static const long ID_STATICBITMAP1;
+    static const long ID_GAUGE1;
+    static const long ID_PANEL1;
+    static const long ID_MENUITEM1;
+    static const long ID_MENUITEM2;
+    static const long ID_MENUPAMIECB0;
+    static const long ID_MENUPAMIECT0;
+    static const long ID_MENUPAMIECT1;
+    static const long ID_MENUPAMIECE1;
+    static const long ID_MENUPAMIECE2;
+    static const long ID_MENUPAMIECE3;
+    static const long ID_MENUPAMIECE4;
+    static const long ID_MENUITEM8;
+    static const long ID_MENUITEM9;
+    static const long ID_MENUITEM10;
+    static const long ID_STATUSBAR1;
+
+    // Reached by tests: what the window shares with the worker and its file dialog.
+    CKolejka* GetQueue() { return queue.get(); }
+    ListaDlg* GetListDialog() { return listDialog; }
+    const wxString& GetSelectedFile() const { return selectedFile; }
+
+    // The Open command's file chooser, replaceable so tests can answer it.
+    struct OpenChoice
+    {
+        bool confirmed = false;
+        wxString path;
+        wxString folder;
+        int filterIndex = 0;
+    };
+    virtual OpenChoice AskForImageFile(const wxString& startFolder);
+
+private:
+    void Queue(CZadanie::tCOMMANDS code, const wxString& text = wxString());
+    void ShowMessage(const wxString& message, const wxString& caption);
+    void StartFileDownloads(int dialogResult);
+    void QueueNextListedFile();
+
+    wxStatusBar* StatusBar1 = nullptr;
+    wxMenuItem* mnuUstawienia = nullptr;
+    wxMenu* mnuPamiec = nullptr;
+    wxMenuItem* mnuPamiecE4 = nullptr;
+    wxStaticBitmap* StaticBitmap1 = nullptr;
+    wxMenuItem* mnuPamiecE2 = nullptr;
+    wxMenuItem* mnuWyjdz = nullptr;
+    wxMenuBar* MenuBar1 = nullptr;
+    wxMenu* mnuPolaczenie = nullptr;
+    wxMenuItem* mnuOtworz = nullptr;
+    wxMenuItem* mnuPamiecE1 = nullptr;
+    wxPanel* Panel1 = nullptr;
+    wxMenuItem* mnuPamiecT1 = nullptr;
+    wxMenu* mnuPlik = nullptr;
+    wxMenuItem* mnuZapis = nullptr;
+    wxMenuItem* mnuPamiecT0 = nullptr;
+    wxMenuItem* mnuPamiecB0 = nullptr;
+    wxGauge* Gauge1 = nullptr;
+    wxMenuItem* mnuPamiecE3 = nullptr;
+    wxMenuItem* mnuOdczyt = nullptr;
+    wxMenu* mnuOperacje = nullptr;
+
+    wxString selectedFile;
+    std::unique_ptr<CKolejka> queue;
+    ListaDlg* listDialog = nullptr; // owned; destroyed with this window
+
+    wxDECLARE_EVENT_TABLE();
+};

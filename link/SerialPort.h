@@ -1,0 +1,46 @@
+#pragma once
+
+#include "link/Interface.h"
+#include "link/ctb/OpenError.h"
+#include "link/ctb/PortSettings.h"
+#include "link/ctb/SerialPort.h"
+
+#include <memory>
+
+// The byte channel over a serial port. The port is held only between Connect and Disconnect.
+class CSerialPort : public CInterface
+{
+public:
+    // name: the port's device name ("com1", "\\.\com10") or a device path. Takes the settings
+    // record (null means the defaults). Opens nothing.
+    CSerialPort(wxString name, ctb::SerialPort_DCS* settings);
+    // Closes the port if it is still open.
+    ~CSerialPort() override;
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // 0 when the port is open (also when it already was), -1 when it cannot be opened.
+    int Connect() override;
+    // Closes the port when it is open; always 0.
+    int Disconnect() override;
+    // Writes length bytes from buffer (no time limit besides the port's stall bound); unless
+    // noRead, reads at most maxRead bytes into the same buffer within timeout ms and sets length
+    // to the count received. Not connected: sends nothing, length 0 unless noRead, result -1.
+    int SendAndRead(char*& buffer, unsigned int& length, unsigned int maxRead, long timeout,
+                    int noRead) override;
+    // Reads at most length bytes within timeout ms; length becomes the count received.
+    int Read(char*& buffer, unsigned int& length, long timeout) override;
+    wxString GetInterfaceName() override;
+
+    bool IsConnected() const { return m_port != nullptr; }
+    // Why the last Connect failed (None when it did not).
+    ctb::OpenError LastOpenError() const { return m_lastError; }
+
+private:
+    unsigned int ReadInto(char* buffer, unsigned int wanted, long timeout);
+
+    std::unique_ptr<ctb::SerialPort> m_port;
+    wxString m_name;
+    std::unique_ptr<ctb::SerialPort_DCS> m_settings;
+    ctb::OpenError m_lastError = ctb::OpenError::None;
+};

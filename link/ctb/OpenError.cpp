@@ -1,0 +1,28 @@
+#include "link/ctb/OpenError.h"
+
+namespace ctb
+{
+const char* OpenErrorText(OpenError error)
+{
+    switch (error)
+    {
+    case OpenError::None:
+        return "no error";
+    case OpenError::UnknownName:
+        return "not a port name or device path";
+    case OpenError::Absent:
+        return "no such device";
+    case OpenError::Busy:
+        return "device busy (in use by another program)";
+    case OpenError::PermissionDenied:
+        return "permission denied";
+    case OpenError::NotSerial:
+        return "not a serial device";
+    case OpenError::BadSettings:
+        return "line settings refused";
+    case OpenError::Other:
+        break;
+    }
+    return "cannot open device";
+}
+} // namespace ctb

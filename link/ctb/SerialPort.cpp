@@ -1,0 +1,213 @@
+#include "link/ctb/SerialPort.h"
+
+#include "link/PortNames.h"
+#include "link/ctb/LineSettings.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace ctb
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+OpenError OpenErrorFromErrno(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV:
+    case ENXIO:
+    case EIO:
+        return OpenError::Absent;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return OpenError::Busy;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return OpenError::PermissionDenied;
+    case EISDIR:
+    case ENOTTY:
+        return OpenError::NotSerial;
+    default:
+        return OpenError::Other;
+    }
+}
+
+// Waits for events on fd until deadline. The events that came (0 when the deadline passed),
+// or -1 on a failure other than an interruption.
+int WaitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;)
+    {
+        const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const timespec wait{static_cast<time_t>(seconds.count()),
+                            static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+        pollfd p{fd, events, 0};
+        const int n = ::ppoll(&p, 1, &wait, nullptr);
+        if (n > 0)
+            return p.revents;
+        if (n == 0)
+            return 0;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+Clock::time_point DeadlineAfter(Clock::time_point start, unsigned int ms)
+{
+    return start + std::chrono::milliseconds(ms);
+}
+} // namespace
+
+SerialPort::~SerialPort()
+{
+    Close();
+}
+
+int SerialPort::Fail(OpenError error, int sysError)
+{
+    // Leaves nothing behind: the descriptor (and with it the lock) goes, exclusivity first.
+    Close();
+    m_lastError = error;
+    m_lastErrno = sysError;
+    return -1;
+}
+
+int SerialPort::Open(const char* devname, const void* settings)
+{
+    Close();
+    m_lastError = OpenError::None;
+    m_lastErrno = 0;
+    m_path.clear();
+
+    const SerialPort_DCS defaults;
+    const SerialPort_DCS& dcs = settings ? *static_cast<const SerialPort_DCS*>(settings) : defaults;
+
+    const std::optional<PortPath> resolved = ResolvePortName(devname ? devname : "");
+    if (!resolved)
+        return Fail(OpenError::UnknownName, ENOENT);
+    m_path = resolved->path;
+
+    m_fd.reset(::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!m_fd)
+        return Fail(OpenErrorFromErrno(errno), errno);
+
+    // The lock first: it holds against every user, root included, and when it fails the
+    // TIOCEXCL of whoever holds the device must be left alone.
+    if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return Fail(errno == EWOULDBLOCK ? OpenError::Busy : OpenErrorFromErrno(errno), errno);
+    if (!::isatty(m_fd.get()))
+        return Fail(OpenError::NotSerial, ENOTTY);
+    // Keeps out programs that do not lock (root gets through, the lock stops root).
+    if (::ioctl(m_fd.get(), TIOCEXCL) == 0)
+        m_exclusive = true;
+
+    const OpenError lineError = ApplyLineSettings(m_fd.get(), dcs);
+    if (lineError != OpenError::None)
+        return Fail(lineError, errno);
+
+    // Tell the device we are there. A pseudo-terminal has no modem lines: failure is fine.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(m_fd.get(), TIOCMBIS, &lines);
+
+    m_writeStallMs = dcs.writeStallMs;
+    m_stalled = false;
+    return 0;
+}
+
+int SerialPort::Close()
+{
+    if (!m_fd)
+        return 0;
+    // Output that a stalled write left queued would hold close() for the driver's closing
+    // wait (30 s on a UART); that transfer has failed anyway.
+    if (m_stalled)
+        ::tcflush(m_fd.get(), TCOFLUSH);
+    // Otherwise a pseudo-terminal stays locked against other users after we are gone.
+    if (m_exclusive)
+        ::ioctl(m_fd.get(), TIOCNXCL);
+    m_exclusive = false;
+    m_stalled = false;
+    m_fd.reset();
+    return 0;
+}
+
+int SerialPort::Readv(char* buffer, unsigned int count, unsigned int timeoutMs)
+{
+    if (!m_fd)
+        return -1;
+    if (count == 0)
+        return 0;
+    const Clock::time_point deadline = DeadlineAfter(Clock::now(), timeoutMs);
+    unsigned int got = 0;
+    while (got < count)
+    {
+        const ssize_t n = ::read(m_fd.get(), buffer + got, count - got);
+        if (n > 0)
+        {
+            got += static_cast<unsigned int>(n);
+            continue;
+        }
+        if (n == 0)
+            break; // hung up
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            break; // EIO: the device is gone
+        const int events = WaitFor(m_fd.get(), POLLIN, deadline);
+        if (events <= 0)
+            break; // time-out
+        if (!(events & POLLIN))
+            break; // POLLHUP / POLLERR / POLLNVAL with nothing to read
+    }
+    return static_cast<int>(got);
+}
+
+int SerialPort::Writev(const char* buffer, unsigned int count, unsigned int timeoutMs)
+{
+    if (!m_fd)
+        return -1;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point timeLimit =
+        timeoutMs == kNoTimeLimit ? Clock::time_point::max() : DeadlineAfter(start, timeoutMs);
+    Clock::time_point lastProgress = start;
+    unsigned int done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::write(m_fd.get(), buffer + done, count - done);
+        if (n > 0)
+        {
+            done += static_cast<unsigned int>(n);
+            lastProgress = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            break; // EIO: the device is gone
+        const Clock::time_point deadline =
+            std::min(timeLimit, DeadlineAfter(lastProgress, m_writeStallMs));
+        const int events = WaitFor(m_fd.get(), POLLOUT, deadline);
+        if (events == 0)
+        {
+            m_stalled = true;
+            break;
+        }
+        if (events < 0 || !(events & POLLOUT))
+            break; // POLLHUP / POLLERR: writing is over
+    }
+    return static_cast<int>(done);
+}
+} // namespace ctb

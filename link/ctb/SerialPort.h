@@ -1,0 +1,52 @@
+#pragma once
+
+#include "link/ctb/IOBase.h"
+#include "link/ctb/OpenError.h"
+#include "link/ctb/PortSettings.h"
+#include "link/ctb/UniqueFd.h"
+
+#include <string>
+
+namespace ctb
+{
+// A serial port over termios. Opening takes the device for this object alone: a second open,
+// from this program or another, fails until Close. Reads and writes wait on the descriptor
+// (never sleep), and a device that hangs up or disappears ends every wait at once.
+class SerialPort : public IOBase
+{
+public:
+    SerialPort() = default;
+    ~SerialPort() override;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // devname: a port name (ctb::COM1 ... ctb::COM16, mapped to a device by PortNames.h) or an
+    // absolute device path. settings: a SerialPort_DCS*, or null for the defaults (38400 8N1,
+    // no flow control). An open port is closed first.
+    int Open(const char* devname, const void* settings = nullptr) override;
+    int Close() override;
+    bool IsOpen() const override { return static_cast<bool>(m_fd); }
+
+    int Readv(char* buffer, unsigned int count, unsigned int timeoutMs) override;
+    // Besides the time-out, a write gives up once no byte at all has been accepted for the
+    // record's writeStallMs; the result then falls short of count.
+    int Writev(const char* buffer, unsigned int count, unsigned int timeoutMs) override;
+
+    // Why the last Open failed (None after a success), and the system error behind it.
+    OpenError LastOpenError() const { return m_lastError; }
+    int LastOpenErrno() const { return m_lastErrno; }
+    // The device path the last Open tried (empty when the name meant no device).
+    const std::string& DevicePath() const { return m_path; }
+
+private:
+    int Fail(OpenError error, int sysError);
+
+    UniqueFd m_fd;
+    bool m_exclusive = false;  // TIOCEXCL is ours to clear
+    bool m_stalled = false;    // a write gave up with output still queued
+    unsigned int m_writeStallMs = kDefaultWriteStallMs;
+    std::string m_path;
+    OpenError m_lastError = OpenError::None;
+    int m_lastErrno = 0;
+};
+} // namespace ctb

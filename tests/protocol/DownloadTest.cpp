@@ -1,0 +1,440 @@
+// download against a scripted channel: the data memory's records and the E-memories' frames.
+#include "protocol/LongProtocol.h"
+#include "tests/support/FakeInterface.h"
+#include "tests/support/ReportSink.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr long kOrderTimeout = 30;
+constexpr long kReadTimeout = 70;
+const char* const kData = "Data QL series";
+const char kAck = 0x06, kEnq = 0x05, kEtb = 0x17, kStx = 0x02, kEtx = 0x03;
+
+std::string Header(const std::string& text)
+{
+    std::string record = text;
+    record.resize(25, ' ');
+    return record;
+}
+
+std::string Measurement(int i)
+{
+    std::string record = "M" + std::to_string(i);
+    record.resize(11, ' ');
+    return record + '\n';
+}
+
+std::string Measurements(int from, int to)
+{
+    std::string records;
+    for (int i = from; i <= to; ++i)
+        records += Measurement(i);
+    return records;
+}
+
+// Everything a data file holds up to its measurements, with the given count record.
+std::string Headers(const std::string& count)
+{
+    return Header("Device QL-7") + Header("Serial 0042") + Header("Liczno pomiarow:") +
+           Header(count) + Header("Pomiary") + Header("Nr  Wartosc  Jedn");
+}
+
+std::string Frame(const std::string& payload)
+{
+    return kStx + payload + kEtx;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class DownloadTest : public ::testing::Test
+{
+protected:
+    DownloadTest() { protocol.SetInterface(&fake); }
+
+    int Download(const wxString& memory, const wxString& path)
+    {
+        return protocol.download(memory, path, kOrderTimeout, kReadTimeout);
+    }
+
+    // Opened once, closed at the end, nothing used while closed.
+    void ExpectFramed()
+    {
+        const auto& calls = fake.Calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front().kind, FakeInterface::Call::Connect);
+        EXPECT_EQ(calls.back().kind, FakeInterface::Call::Disconnect);
+        EXPECT_EQ(fake.ConnectCount(), 1);
+        EXPECT_FALSE(fake.Connected());
+        EXPECT_TRUE(fake.Faults().empty());
+    }
+
+    // The reads of the data memory, as (wanted, received).
+    std::vector<std::pair<unsigned, size_t>> Reads()
+    {
+        std::vector<std::pair<unsigned, size_t>> reads;
+        for (const auto& call : fake.Calls())
+            if (call.kind == FakeInterface::Call::Read)
+                reads.emplace_back(call.wanted, call.in.size());
+        return reads;
+    }
+
+    std::string Target(const std::string& name = "NAME.txt") { return dir.Path() + "/" + name; }
+
+    TempDir dir;
+    FakeInterface fake;
+    ProgressOwner owner;
+    CLongProtocol protocol{owner.Owner()};
+};
+
+TEST_F(DownloadTest, DataFileIsStoredAsItArrivedUpToTheCount)
+{
+    const std::string records = Headers("3") + Measurements(1, 3);
+    fake.Feed(records + Measurements(4, 6)); // one burst: a record never spans a pause here
+    EXPECT_EQ(Download(kData, Target()), DOWNLOAD_OK);
+    ExpectFramed();
+
+    ASSERT_GE(fake.Calls().size(), 2u);
+    const auto& request = fake.Calls()[1];
+    EXPECT_EQ(request.out, std::string("OKONAME.txt\r\n"));
+    EXPECT_NE(request.noRead, 0);
+    EXPECT_EQ(ReadFile(Target()), records);
+    // Six header records, then three measurements; what follows the count is not read.
+    std::vector<std::pair<unsigned, size_t>> expected(6, {25u, 25u});
+    expected.insert(expected.end(), 3, {12u, 12u});
+    EXPECT_EQ(Reads(), expected);
+    for (const auto& call : fake.Calls())
+        if (call.kind == FakeInterface::Call::Read)
+            EXPECT_EQ(call.timeout, kOrderTimeout);
+    EXPECT_EQ(fake.PendingChunks(), 1u);
+    EXPECT_EQ(owner.Progress(), (std::vector<int>{0, 33, 100}));
+}
+
+TEST_F(DownloadTest, TwentyMeasurementsReportProgressEverySixteenRecords)
+{
+    fake.Feed(Headers("20") + Measurements(1, 25));
+    EXPECT_EQ(Download(kData, Target()), DOWNLOAD_OK);
+    EXPECT_EQ(ReadFile(Target()), Headers("20") + Measurements(1, 20));
+    EXPECT_EQ(owner.Progress(), (std::vector<int>{0, 5, 85, 100}));
+}
+
+// Without a usable count the transfer runs until three reads in a row come back empty.
+TEST_F(DownloadTest, WithoutCountEverythingIsKeptUntilSilence)
+{
+    struct Case
+    {
+        const char* name;
+        std::string records;
+        std::vector<int> progress;
+    };
+    const std::string noTitle = Header("Device") + Header("Pomiary") + Header("Cols") +
+                                Header("More") + Header("Still 25 bytes");
+    const std::vector<Case> cases = {
+        {"count 0", Headers("0") + Measurements(1, 4), {0}},
+        {"no digits", Headers("abc 12") + Measurements(1, 4), {0}},
+        {"blank", Headers("") + Measurements(1, 4), {0}},
+        {"zero byte first", Headers(Bytes({0, '7'})) + Measurements(1, 4), {0}},
+        {"no count title", noTitle, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeInterface channel;
+        ProgressOwner progress;
+        CLongProtocol data(progress.Owner());
+        data.SetInterface(&channel);
+        channel.Feed(c.records);
+        const std::string target = Target(std::string("t") + std::to_string(&c - cases.data()));
+        EXPECT_EQ(data.download(kData, target, kOrderTimeout, kReadTimeout), DOWNLOAD_OK);
+        EXPECT_EQ(ReadFile(target), c.records);
+        EXPECT_EQ(progress.Progress(), c.progress);
+        const auto& calls = channel.Calls();
+        ASSERT_GE(calls.size(), 4u);
+        for (size_t i = calls.size() - 4; i < calls.size() - 1; ++i)
+            EXPECT_TRUE(calls[i].kind == FakeInterface::Call::Read && calls[i].in.empty());
+        EXPECT_NE(calls[calls.size() - 5].in.size(), 0u);
+    }
+}
+
+// The count is the record's text up to a zero byte, read as a decimal number.
+TEST_F(DownloadTest, CountIsReadLikeADecimalNumber)
+{
+    const std::vector<std::string> counts = {"2", "  2  ", "+2", "2 pomiary", "0002",
+                                             Bytes({'2', 0, '9', '9'}), "\t2"};
+    for (size_t i = 0; i < counts.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        FakeInterface channel;
+        CLongProtocol data(nullptr);
+        data.SetInterface(&channel);
+        channel.Feed(Headers(counts[i]) + Measurements(1, 5));
+        const std::string target = Target("c" + std::to_string(i));
+        EXPECT_EQ(data.download(kData, target, kOrderTimeout, kReadTimeout), DOWNLOAD_OK);
+        EXPECT_EQ(ReadFile(target), Headers(counts[i]) + Measurements(1, 2));
+    }
+}
+
+TEST_F(DownloadTest, SilenceBeforeTheCountIsReachedIsADataError)
+{
+    const std::vector<std::string> streams = {
+        Headers("5") + Measurements(1, 3),
+        Headers("5"),
+        Header("Liczno") + Header("5"),
+    };
+    for (size_t i = 0; i < streams.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        FakeInterface channel;
+        CLongProtocol data(nullptr);
+        data.SetInterface(&channel);
+        channel.Feed(streams[i]);
+        const std::string target = Target("d" + std::to_string(i));
+        EXPECT_EQ(data.download(kData, target, kOrderTimeout, kReadTimeout), DOWNLOAD_DATA_ERROR);
+        // What did arrive is kept.
+        EXPECT_EQ(ReadFile(target), streams[i]);
+        EXPECT_FALSE(channel.Connected());
+    }
+}
+
+TEST_F(DownloadTest, RecordCutByAPauseIsDropped)
+{
+    const std::string head = Headers("2");
+    const std::string first = Measurement(1);
+    fake.Feed(head + first.substr(0, 5));
+    fake.Feed(first.substr(5) + Measurement(2) + Measurement(3));
+    EXPECT_EQ(Download(kData, Target()), DOWNLOAD_OK);
+    // The tail of record 1 and the head of record 2 make the first record taken.
+    const std::string second = Measurement(2);
+    EXPECT_EQ(ReadFile(Target()),
+              head + first.substr(5) + second.substr(0, 5) + second.substr(5) +
+                  Measurement(3).substr(0, 5));
+}
+
+TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
+{
+    std::string full;
+    for (int i = 0; i < 256; ++i)
+        full.push_back(static_cast<char>(i));
+    fake.Feed(std::string(1, kAck));
+    fake.Feed(std::string(1, kAck));
+    fake.Feed(Frame(full));
+    fake.Feed("\x55"); // a lone byte other than ETB: asked again
+    fake.Feed(Frame(""));
+    fake.Feed("Xabc\x7f"); // first and last bytes are dropped whatever they are
+    fake.Feed(std::string(1, kEtb));
+    fake.Feed(Frame("never asked for"));
+    EXPECT_EQ(Download("E2", Target("E2.bin")), DOWNLOAD_OK);
+    ExpectFramed();
+    EXPECT_EQ(ReadFile(Target("E2.bin")), full + "abc");
+
+    const auto writes = fake.Writes();
+    std::vector<std::string> expected = {std::string(1, kEnq), std::string("E2\r")};
+    expected.insert(expected.end(), 5, std::string(1, kAck));
+    EXPECT_EQ(writes, expected);
+    for (const auto& call : fake.Calls())
+        if (call.kind == FakeInterface::Call::SendAndRead && call.out == std::string(1, kAck))
+        {
+            EXPECT_EQ(call.wanted, 258u);
+            EXPECT_EQ(call.timeout, kReadTimeout);
+            EXPECT_EQ(call.noRead, 0);
+        }
+    EXPECT_EQ(fake.PendingChunks(), 1u);
+    EXPECT_TRUE(owner.Progress().empty());
+}
+
+TEST_F(DownloadTest, EMemoryStreamEndsBySilence)
+{
+    fake.Feed(std::string(1, kAck));
+    fake.Feed(std::string(1, kAck));
+    fake.Feed(Frame("one"));
+    fake.Feed(Frame("two"));
+    EXPECT_EQ(Download("E", Target("E.bin")), DOWNLOAD_OK);
+    ExpectFramed();
+    EXPECT_EQ(ReadFile(Target("E.bin")), "onetwo");
+    ASSERT_GE(fake.Writes().size(), 2u);
+    EXPECT_EQ(fake.Writes()[1], Bytes({'E', 0, 0x0D}));
+    EXPECT_EQ(fake.Writes().size(), 5u); // ENQ, selection, three ACKs
+}
+
+TEST_F(DownloadTest, HandshakeFailureLeavesTargetUntouched)
+{
+    struct Case
+    {
+        std::vector<std::string> replies;
+        int result;
+        size_t writes;
+    };
+    const std::vector<Case> cases = {
+        {{}, DOWNLOAD_ENQ_ERROR, 1},
+        {{"\x15"}, DOWNLOAD_ENQ_ERROR, 1},
+        {{std::string(1, kAck) + "\x06"}, DOWNLOAD_ENQ_ERROR, 1}, // two bytes are no ACK
+        {{std::string(1, kAck)}, DOWNLOAD_EX_ERROR, 2},
+        {{std::string(1, kAck), "E"}, DOWNLOAD_EX_ERROR, 2},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        FakeInterface channel;
+        CLongProtocol eMemory(nullptr);
+        eMemory.SetInterface(&channel);
+        for (const std::string& reply : cases[i].replies)
+            channel.Feed(reply);
+        const std::string target = Target("h" + std::to_string(i));
+        WriteFile(target, "keep me");
+        EXPECT_EQ(eMemory.download("E1", target, kOrderTimeout, kReadTimeout), cases[i].result);
+        EXPECT_EQ(ReadFile(target), "keep me");
+        EXPECT_EQ(channel.Writes().size(), cases[i].writes);
+        EXPECT_EQ(channel.Calls().back().kind, FakeInterface::Call::Disconnect);
+        EXPECT_FALSE(channel.Connected());
+        for (const auto& call : channel.Calls())
+            if (call.kind == FakeInterface::Call::SendAndRead)
+                EXPECT_EQ(call.timeout, kOrderTimeout);
+    }
+}
+
+TEST_F(DownloadTest, OtherMemoriesExchangeNothingAndLeaveTheTarget)
+{
+    const std::string existing = Target("exists.txt");
+    WriteFile(existing, "keep me");
+    for (const char* memory : {"Bootloader QL series", "Bootloader K, M, R series", "None", "",
+                               "e1", "Data QL Series"})
+    {
+        SCOPED_TRACE(memory);
+        FakeInterface channel;
+        CLongProtocol other(nullptr);
+        other.SetInterface(&channel);
+        channel.Feed(std::string(1, kAck));
+        EXPECT_EQ(other.download(memory, existing, kOrderTimeout, kReadTimeout), DOWNLOAD_OK);
+        EXPECT_EQ(other.download(memory, Target("new.txt"), kOrderTimeout, kReadTimeout),
+                  DOWNLOAD_OK);
+        EXPECT_EQ(ReadFile(existing), "keep me");
+        EXPECT_FALSE(std::filesystem::exists(Target("new.txt")));
+        EXPECT_TRUE(channel.Written().empty());
+        EXPECT_EQ(channel.ConnectCount(), 2);
+        EXPECT_FALSE(channel.Connected());
+    }
+}
+
+TEST_F(DownloadTest, FailingConnectIsReturnedAndNothingHappens)
+{
+    const std::string existing = Target();
+    WriteFile(existing, "keep me");
+    for (const char* memory : {kData, "E1"})
+    {
+        SCOPED_TRACE(memory);
+        FakeInterface channel;
+        CLongProtocol data(nullptr);
+        data.SetInterface(&channel);
+        channel.FailConnect(-1);
+        EXPECT_EQ(data.download(memory, existing, kOrderTimeout, kReadTimeout), -1);
+        EXPECT_TRUE(channel.Written().empty());
+        EXPECT_EQ(ReadFile(existing), "keep me");
+        EXPECT_EQ(channel.Calls().back().kind, FakeInterface::Call::Disconnect);
+    }
+}
+
+TEST_F(DownloadTest, TargetThatCannotBeCreatedIsAFileError)
+{
+    const std::string missing = dir.Path() + "/no such folder/NAME.txt";
+    // Data memory: nothing is requested.
+    fake.Feed(Headers("1") + Measurements(1, 1));
+    EXPECT_EQ(Download(kData, missing), DOWNLOAD_FILE_ERROR);
+    ExpectFramed();
+    EXPECT_TRUE(fake.Written().empty());
+
+    // E-memory: after the handshake no frame is asked for.
+    FakeInterface channel;
+    CLongProtocol eMemory(nullptr);
+    eMemory.SetInterface(&channel);
+    channel.Feed(std::string(1, kAck));
+    channel.Feed(std::string(1, kAck));
+    channel.Feed(Frame("data"));
+    EXPECT_EQ(eMemory.download("E3", missing, kOrderTimeout, kReadTimeout), DOWNLOAD_FILE_ERROR);
+    EXPECT_EQ(channel.Writes(), (std::vector<std::string>{std::string(1, kEnq), "E3\r"}));
+    EXPECT_FALSE(channel.Connected());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/no such folder"));
+}
+
+// A device that full disk cannot take the file: not a success.
+TEST_F(DownloadTest, TargetThatCannotBeWrittenIsAFileError)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fake.Feed(Headers("1") + Measurements(1, 1));
+    EXPECT_EQ(Download(kData, "/dev/full"), DOWNLOAD_FILE_ERROR);
+    ExpectFramed();
+
+    FakeInterface channel;
+    CLongProtocol eMemory(nullptr);
+    eMemory.SetInterface(&channel);
+    channel.Feed(std::string(1, kAck));
+    channel.Feed(std::string(1, kAck));
+    channel.Feed(Frame("data"));
+    EXPECT_EQ(eMemory.download("E1", "/dev/full", kOrderTimeout, kReadTimeout),
+              DOWNLOAD_FILE_ERROR);
+    EXPECT_FALSE(channel.Connected());
+}
+
+TEST_F(DownloadTest, NameWithHighBytesIsRequestedUnchanged)
+{
+    const std::string name = Bytes({'P', 0xE9, 0xB1, 0x80, 0xFF});
+    // The way a listed name reaches a path: the list's text, joined to the folder.
+    const wxString path = wxString::FromUTF8(dir.Path()) + "/" +
+                          CLongProtocol::FromBytes(name.data(), name.size()) + ".txt";
+    fake.Feed(Headers("1") + Measurements(1, 1));
+    EXPECT_EQ(Download(kData, path), DOWNLOAD_OK);
+    ASSERT_GE(fake.Writes().size(), 1u);
+    EXPECT_EQ(fake.Writes()[0], "OKO" + name + ".txt\r\n");
+    // On disk the name is in the file-name encoding.
+    const std::string onDisk(path.mb_str(wxConvFile));
+    EXPECT_EQ(ReadFile(onDisk), Headers("1") + Measurements(1, 1));
+}
+
+// The request holds at most 251 name bytes; a longer name is refused, not cut.
+TEST_F(DownloadTest, NameTooLongForTheRequestIsAFileError)
+{
+    const std::string longest(251, 'n');
+    fake.Feed(Headers("0"));
+    EXPECT_EQ(Download(kData, Target(longest)), DOWNLOAD_OK);
+    ASSERT_GE(fake.Writes().size(), 1u);
+    EXPECT_EQ(fake.Writes()[0].size(), 256u);
+    EXPECT_EQ(fake.Writes()[0], "OKO" + longest + "\r\n");
+
+    for (const wxString& name : {wxString(std::string(252, 'n')),
+                                 wxString::FromUTF8("\xc5\xbc" "ab.txt")}) // not one byte each
+    {
+        FakeInterface channel;
+        CLongProtocol data(nullptr);
+        data.SetInterface(&channel);
+        const wxString path = wxString::FromUTF8(dir.Path()) + "/" + name;
+        EXPECT_EQ(data.download(kData, path, kOrderTimeout, kReadTimeout), DOWNLOAD_FILE_ERROR);
+        EXPECT_TRUE(channel.Written().empty());
+        EXPECT_FALSE(channel.Connected());
+        EXPECT_FALSE(std::filesystem::exists(std::string(path.mb_str(wxConvFile))));
+    }
+}
+
+TEST_F(DownloadTest, NoInterfaceFailsLikeAClosedPort)
+{
+    CLongProtocol unbound(nullptr);
+    EXPECT_EQ(unbound.download(kData, Target(), kOrderTimeout, kReadTimeout), -1);
+    EXPECT_FALSE(std::filesystem::exists(Target()));
+}
+} // namespace

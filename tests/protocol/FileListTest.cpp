@@ -1,0 +1,176 @@
+// The data memory's file list ("OSK") against a scripted channel.
+#include "protocol/LongProtocol.h"
+#include "tests/support/FakeInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr long kOrderTimeout = 30;
+constexpr long kReadTimeout = 70;
+
+// A 13-byte entry: the 8 name bytes as given (padded with blanks), then 5 bytes the PC ignores.
+std::string Entry(const std::string& name, const std::string& tail = "12345")
+{
+    std::string entry = name;
+    entry.resize(8, ' ');
+    return entry + tail;
+}
+
+std::vector<std::string> BytesOf(const wxArrayString& list)
+{
+    std::vector<std::string> names;
+    for (const wxString& name : list)
+        names.push_back(CLongProtocol::ToBytes(name));
+    return names;
+}
+
+class FileListTest : public ::testing::Test
+{
+protected:
+    FileListTest() { protocol.SetInterface(&fake); }
+
+    // Runs the list with a list that already holds a stale name.
+    int Fetch()
+    {
+        list.Clear();
+        list.Add("stale");
+        return protocol.PobierzListePlikow(list, kOrderTimeout, kReadTimeout);
+    }
+
+    // Opened once, closed at the end, nothing used while closed.
+    void ExpectFramed()
+    {
+        const auto& calls = fake.Calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front().kind, FakeInterface::Call::Connect);
+        EXPECT_EQ(calls.back().kind, FakeInterface::Call::Disconnect);
+        EXPECT_LE(fake.ConnectCount(), 1);
+        EXPECT_FALSE(fake.Connected());
+        EXPECT_TRUE(fake.Faults().empty());
+    }
+
+    // The reads after the request, as the counts received.
+    std::vector<size_t> ReadSizes()
+    {
+        std::vector<size_t> sizes;
+        for (const auto& call : fake.Calls())
+            if (call.kind == FakeInterface::Call::Read)
+                sizes.push_back(call.in.size());
+        return sizes;
+    }
+
+    FakeInterface fake;
+    CLongProtocol protocol{nullptr};
+    wxArrayString list;
+};
+
+TEST_F(FileListTest, SilentDeviceGivesEmptyListAfterThreeWaits)
+{
+    EXPECT_EQ(Fetch(), 0);
+    EXPECT_TRUE(list.empty());
+    ExpectFramed();
+
+    const auto& calls = fake.Calls();
+    ASSERT_EQ(calls.size(), 6u); // connect, request, three reads, disconnect
+    EXPECT_EQ(calls[1].kind, FakeInterface::Call::SendAndRead);
+    EXPECT_EQ(calls[1].out, Bytes({'O', 'S', 'K', 0x0D, 0x0A}));
+    EXPECT_NE(calls[1].noRead, 0);
+    for (size_t i = 2; i < 5; ++i)
+    {
+        EXPECT_EQ(calls[i].kind, FakeInterface::Call::Read);
+        EXPECT_EQ(calls[i].wanted, 13u);
+        EXPECT_EQ(calls[i].timeout, kOrderTimeout);
+    }
+}
+
+TEST_F(FileListTest, FailingConnectLeavesListAndSendsNothing)
+{
+    fake.FailConnect(-7);
+    EXPECT_EQ(Fetch(), -7);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], "stale");
+    EXPECT_TRUE(fake.Written().empty());
+    EXPECT_EQ(fake.Calls().back().kind, FakeInterface::Call::Disconnect);
+    EXPECT_FALSE(fake.Connected());
+}
+
+TEST_F(FileListTest, EntryNamesAreCutAtZeroAndTrimmedOnTheRight)
+{
+    fake.Feed(Entry("ABC") + Entry("  LEAD") + Entry(Bytes({'A', 'B', 0, 'C', 'D'})) +
+              Entry("TAB\t \r\n") + Entry("") + Entry(Bytes({0, 'X', 'Y'})) +
+              Entry("FULLNAME", Bytes({0, 0, 0, 0, 0})) + Entry("LOG.DAT"));
+    EXPECT_EQ(Fetch(), 0);
+    ExpectFramed();
+    // Blank names stay in the list, in their place: the reader of the list decides about them.
+    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"ABC", "  LEAD", "AB", "TAB", "", "",
+                                                      "FULLNAME", "LOG.DAT"}));
+}
+
+TEST_F(FileListTest, NamesWithHighBytesKeepTheirBytes)
+{
+    const std::string name = Bytes({'P', 0xE9, 0xB1, 0x80, 0xFF});
+    fake.Feed(Entry(name));
+    EXPECT_EQ(Fetch(), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].length(), name.size());
+    EXPECT_EQ(CLongProtocol::ToBytes(list[0]), name);
+}
+
+TEST_F(FileListTest, ShortRepliesAreDroppedAndThreeInARowEndTheList)
+{
+    const std::string twelve(12, 'Z');
+    // A 12-byte reply is a short read; the count of short reads starts again after an entry.
+    fake.Feed(Entry("A"));
+    fake.Feed(twelve);
+    fake.Feed(twelve);
+    fake.Feed(Entry("B"));
+    fake.Feed(twelve);
+    fake.Feed("x");
+    fake.Feed(Entry("C"));
+    fake.Feed(twelve);
+    fake.FeedSilence();
+    fake.Feed(twelve);
+    fake.Feed(Entry("NEVER"));
+    EXPECT_EQ(Fetch(), 0);
+    ExpectFramed();
+    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(fake.PendingChunks(), 1u);
+    EXPECT_EQ(ReadSizes(), (std::vector<size_t>{13, 12, 12, 13, 12, 1, 13, 12, 0, 12}));
+}
+
+TEST_F(FileListTest, EntrySplitByPauseLosesItsFirstPart)
+{
+    const std::string first = Entry("ABCDEFGH", "12345");
+    const std::string second = Entry("IJKLMNOP", "67890");
+    fake.Feed(first.substr(0, 5));
+    fake.Feed(first.substr(5) + second);
+    EXPECT_EQ(Fetch(), 0);
+    ExpectFramed();
+    // The tail of the first entry and the head of the second are read as one entry.
+    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"FGH12345"}));
+    EXPECT_EQ(ReadSizes(), (std::vector<size_t>{5, 13, 8, 0, 0}));
+}
+
+// A listed name is joined to the chosen folder with '/': none may lead outside it.
+TEST_F(FileListTest, NamesThatWouldLeaveTheFolderAreNotListed)
+{
+    fake.Feed(Entry("../evil") + Entry("KEEP1") + Entry("a/b") + Entry("/") + Entry(".") +
+              Entry("..") + Entry("..   ") + Entry(Bytes({'.', '.', 0, '/'})) + Entry("...") +
+              Entry(".x") + Entry("KEEP2"));
+    EXPECT_EQ(Fetch(), 0);
+    ExpectFramed();
+    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"KEEP1", "...", ".x", "KEEP2"}));
+}
+
+TEST_F(FileListTest, NoInterfaceFailsLikeAClosedPort)
+{
+    CLongProtocol unbound(nullptr);
+    list.Add("stale");
+    EXPECT_EQ(unbound.PobierzListePlikow(list, kOrderTimeout, kReadTimeout), -1);
+    EXPECT_EQ(list.size(), 1u);
+}
+} // namespace

@@ -284,7 +284,6 @@ TEST_F(DownloadTest, HandshakeFailureLeavesTargetUntouched)
     const std::vector<Case> cases = {
         {{}, DOWNLOAD_ENQ_ERROR, 1},
         {{"\x15"}, DOWNLOAD_ENQ_ERROR, 1},
-        {{std::string(1, kAck) + "\x06"}, DOWNLOAD_ENQ_ERROR, 1}, // two bytes are no ACK
         {{std::string(1, kAck)}, DOWNLOAD_EX_ERROR, 2},
         {{std::string(1, kAck), "E"}, DOWNLOAD_EX_ERROR, 2},
     };

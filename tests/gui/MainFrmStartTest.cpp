@@ -1,0 +1,139 @@
+#include "app/MainFrm.h"
+#include "dialogs/InterfaceDlg.h"
+#include "tests/gui/support/GuiTest.h"
+
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+namespace
+{
+// The window as start-up builds it, with the settings dialog as its child.
+class MainFrmTest : public GuiFixture
+{
+protected:
+    MainFrm* Build()
+    {
+        frame = new MainFrm(nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+        wxGetApp().CreateInterfaceDlg(frame);
+        return frame;
+    }
+    void TearDown() override
+    {
+        if (frame)
+            DestroyFrame();
+        GuiFixture::TearDown();
+    }
+    void DestroyFrame()
+    {
+        frame->Destroy();
+        ASSERT_TRUE(WaitUntil([] { return wxTopLevelWindows.empty(); }));
+        frame = nullptr;
+    }
+    wxString Status(int field) { return frame->GetStatusBar()->GetStatusText(field); }
+    wxGauge* Gauge() { return wxDynamicCast(frame->FindWindow(MainFrm::ID_GAUGE1), wxGauge); }
+    wxMenuItem* Memory(int i) { return frame->GetMenuBar()->FindItem(MainFrm::ID_MENUPAMIECB0 + i); }
+    int CheckedMemory()
+    {
+        for (int i = 0; i < 7; ++i)
+            if (Memory(i)->IsChecked())
+                return i;
+        return -1;
+    }
+    std::vector<CZadanie> QueuedJobs()
+    {
+        std::vector<CZadanie> jobs;
+        while (frame->GetQueue()->Stacksize() > 0)
+            jobs.push_back(frame->GetQueue()->PobierzZadanie());
+        return jobs;
+    }
+
+    MainFrm* frame = nullptr;
+};
+} // namespace
+
+TEST_F(MainFrmTest, StartsWithItsTitleSizeMenusAndStatusTexts)
+{
+    Build();
+    EXPECT_EQ("Mirolan Loader v0.9", frame->GetTitle());
+    EXPECT_EQ(wxSize(496, 326), frame->GetClientSize());
+    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(4u, bar->GetMenuCount());
+    const char* titles[] = {"File", "Memory", "Connection", "Opertions"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(titles[i], bar->GetMenuLabelText(i));
+    const char* memories[] = {"Bootloader K, M, R series", "Bootloader QL series", "Data QL series",
+                              "E1", "E2", "E3", "E4"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(memories[i], Memory(i)->GetItemLabelText());
+    EXPECT_EQ(0, CheckedMemory());
+    ASSERT_EQ(4, frame->GetStatusBar()->GetFieldsCount());
+    EXPECT_EQ("Hello", Status(0));
+    EXPECT_EQ("", Status(1));
+    EXPECT_EQ("None", Status(2));
+    EXPECT_EQ("Select file", Status(3));
+    EXPECT_EQ(0, Gauge()->GetValue());
+    EXPECT_EQ(100, Gauge()->GetRange());
+    EXPECT_EQ(0, frame->GetQueue()->Stacksize());
+    EXPECT_TRUE(frame->GetIcon().IsOk());
+}
+
+TEST_F(MainFrmTest, RestoresTheStoredMemoryOnlyOnAnExactMatch)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"Data QL series", 2}, {"E4", 6}, {"data ql series", 0}, {"None", 0}, {"", 0}, {"E", 0}};
+    for (const auto& [stored, checked] : cases)
+    {
+        wxGetApp().SetParam("/Settings/Memory", stored);
+        Build();
+        EXPECT_EQ(checked, CheckedMemory()) << stored;
+        DestroyFrame();
+    }
+}
+
+TEST_F(MainFrmTest, SavesTheCheckedMemoryWhenDestroyed)
+{
+    Build();
+    wxCommandEvent choose(wxEVT_MENU, MainFrm::ID_MENUPAMIECE3);
+    frame->GetEventHandler()->ProcessEvent(choose);
+    EXPECT_EQ(5, CheckedMemory());
+    EXPECT_EQ("Bootloader K, M, R series", wxGetApp().GetParam("/Settings/Memory"));
+    DestroyFrame();
+    EXPECT_EQ("E3", wxGetApp().GetParam("/Settings/Memory"));
+}
+
+TEST_F(MainFrmTest, StartReportQueuesMemoryProtocolAndInterface)
+{
+    wxGetApp().SetParam("/Settings/Memory", "Data QL series");
+    Build();
+    frame->GetQueue()->Raportuj(CZadanie::CMD_THREAD_STARTED, wxString(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return frame->GetQueue()->Stacksize() == 3; }));
+    const std::vector<CZadanie> jobs = QueuedJobs();
+    ASSERT_EQ(3u, jobs.size());
+    EXPECT_EQ(CZadanie::CMD_SET_MEMORY, jobs[0].GetCode());
+    EXPECT_EQ("Data QL series", jobs[0].GetText());
+    EXPECT_EQ(CZadanie::CMD_SET_PROTOCOL, jobs[1].GetCode());
+    EXPECT_EQ("LONG", jobs[1].GetText());
+    EXPECT_EQ(CZadanie::CMD_SET_INTERFACE, jobs[2].GetCode());
+    EXPECT_EQ(wxGetApp().GetInterfaceDlg()->PobierzParametryInterfejsu("COM"), jobs[2].GetText());
+}
+
+TEST_F(MainFrmTest, RunsTheWorkerAndClosesOnlyAfterItsLastReport)
+{
+    wxGetApp().SetParam("/Settings/Memory", "E2");
+    Build();
+    frame->Show();
+    frame->UruchomWatek();
+    // The worker reports its start after a second; the window answers with the memory.
+    ASSERT_TRUE(WaitUntil([&] { return Status(1) == "E2"; }));
+    wxCommandEvent choose(wxEVT_MENU, MainFrm::ID_MENUPAMIECT0);
+    frame->GetEventHandler()->ProcessEvent(choose);
+    frame->Close();
+    // Closing only queued the exit: the window is still there until the worker answers.
+    EXPECT_FALSE(wxTopLevelWindows.empty());
+    ASSERT_TRUE(WaitUntil([] { return wxTopLevelWindows.empty(); }));
+    frame = nullptr;
+    EXPECT_EQ("Bootloader QL series", wxGetApp().GetParam("/Settings/Memory"));
+}

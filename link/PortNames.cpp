@@ -18,7 +18,7 @@ std::string Trimmed(const std::string& text)
 
 std::string AsDevicePath(const std::string& value)
 {
-    return value.find('/') == std::string::npos ? "/dev/" + value : value;
+    return value[0] == '/' ? value : "/dev/" + value;
 }
 
 std::string SettingKey(int port)

@@ -11,8 +11,8 @@
 //   COM13 - COM16  /dev/ttyUSB4 - /dev/ttyUSB7
 //
 // The user can point port n elsewhere with the setting "/Ports/COMn" of the configuration file,
-// and the environment variable MIROLAN_COMn wins over both. A value without "/" is a name under
-// /dev ("ttyUSB0"); blank values count as unset.
+// and the environment variable MIROLAN_COMn wins over both. A value that does not start with "/"
+// is a name under /dev ("ttyUSB0", "serial/by-id/..."); blank values count as unset.
 
 enum class PortPathSource
 {

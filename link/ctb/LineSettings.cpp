@@ -2,6 +2,8 @@
 
 #include "link/ctb/CustomBaud.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 
 #include <cerrno>
@@ -89,6 +91,16 @@ OpenError FromErrno(int error)
     }
 }
 
+bool IsPseudoTerminal(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // The slaves of /dev/ptmx (UNIX98_PTY_SLAVE_MAJOR and the majors after it).
+    const unsigned int major = ::major(st.st_rdev);
+    return major >= 136 && major <= 143;
+}
+
 // A UART runs at the nearest rate its clock allows; a few per cent off still talks.
 bool CloseEnough(unsigned int wanted, unsigned int actual)
 {
@@ -97,19 +109,14 @@ bool CloseEnough(unsigned int wanted, unsigned int actual)
 }
 } // namespace
 
-OpenError ApplyLineSettings(int fd, const SerialPort_DCS& settings)
+bool ValidLineSettings(const SerialPort_DCS& settings)
 {
-    if (settings.baud <= 0 || settings.wordlen < 5 || settings.wordlen > 8 ||
-        settings.parity < ParityNone || settings.parity > ParitySpace)
-    {
-        errno = EINVAL;
-        return OpenError::BadSettings;
-    }
-    const unsigned int baud = static_cast<unsigned int>(settings.baud);
+    return settings.baud > 0 && settings.wordlen >= 5 && settings.wordlen <= 8 &&
+           settings.parity >= ParityNone && settings.parity <= ParitySpace;
+}
 
-    termios t{};
-    if (tcgetattr(fd, &t) != 0)
-        return FromErrno(errno);
+termios RawLineTermios(termios t, const SerialPort_DCS& settings)
+{
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag &= ~kRecordCflags;
@@ -127,22 +134,41 @@ OpenError ApplyLineSettings(int fd, const SerialPort_DCS& settings)
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
 
-    const StandardRate* standard = FindStandardRate(baud);
+    const StandardRate* standard =
+        settings.baud > 0 ? FindStandardRate(static_cast<unsigned int>(settings.baud)) : nullptr;
     const speed_t code = standard ? standard->code : B38400;
     cfsetispeed(&t, code);
     cfsetospeed(&t, code);
+    return t;
+}
+
+OpenError ApplyLineSettings(int fd, const SerialPort_DCS& settings)
+{
+    if (!ValidLineSettings(settings))
+    {
+        errno = EINVAL;
+        return OpenError::BadSettings;
+    }
+    const unsigned int baud = static_cast<unsigned int>(settings.baud);
+
+    termios current{};
+    if (tcgetattr(fd, &current) != 0)
+        return FromErrno(errno);
+    const termios t = RawLineTermios(current, settings);
     if (tcsetattr(fd, TCSANOW, &t) != 0)
         return FromErrno(errno);
-    if (!standard && !SetCustomBaud(fd, baud))
+    if (!FindStandardRate(baud) && !SetCustomBaud(fd, baud))
         return FromErrno(errno);
 
-    // tcsetattr succeeds when any of the change was taken: check the rest stuck too.
+    // tcsetattr succeeds when any of the change was taken: check the rest stuck too. A
+    // pseudo-terminal has no framing and always reports 8 bits without parity.
     termios back{};
     if (tcgetattr(fd, &back) != 0)
         return FromErrno(errno);
-    const unsigned int actual = ReadOutputBaud(fd);
-    if ((back.c_cflag & kRecordCflags) != (t.c_cflag & kRecordCflags) ||
-        (back.c_iflag & kRecordIflags) != (t.c_iflag & kRecordIflags) || !CloseEnough(baud, actual))
+    const tcflag_t checked = IsPseudoTerminal(fd) ? kRecordCflags & ~(CSIZE | PARENB) : kRecordCflags;
+    if ((back.c_cflag & checked) != (t.c_cflag & checked) ||
+        (back.c_iflag & kRecordIflags) != (t.c_iflag & kRecordIflags) ||
+        !CloseEnough(baud, ReadOutputBaud(fd)))
     {
         errno = EINVAL;
         return OpenError::BadSettings;

@@ -1,4 +1,5 @@
 #include "link/ctb/DeviceNames.h"
+#include "link/ctb/LineSettings.h"
 #include "link/ctb/SerialPort.h"
 #include "tests/link/LineProbe.h"
 #include "tests/link/ScopedEnv.h"
@@ -149,21 +150,36 @@ TEST(SerialKit, LineSettingsAreAppliedAsTheRecordSays)
         PtyPair pty;
         ctb::SerialPort port;
         ASSERT_EQ(0, port.Open(pty.SlavePath().c_str(), c.useDefaults ? nullptr : &c.dcs));
-        // Termios read through the master shows the slave's line.
-        termios t{};
-        ASSERT_EQ(0, ::tcgetattr(pty.MasterFd(), &t));
+        // Termios read through the master shows the slave's line. A pseudo-terminal keeps
+        // everything but the framing: it always reports 8 bits without parity.
+        termios line{};
+        ASSERT_EQ(0, ::tcgetattr(pty.MasterFd(), &line));
         EXPECT_EQ(c.baud, LineOutputBaud(pty.MasterFd()));
-        EXPECT_EQ(c.size, t.c_cflag & CSIZE);
-        EXPECT_EQ(c.parity, t.c_cflag & (PARENB | PARODD | CMSPAR));
-        EXPECT_EQ(c.twoStops, (t.c_cflag & CSTOPB) != 0);
-        EXPECT_EQ(c.rtscts, (t.c_cflag & CRTSCTS) != 0);
-        EXPECT_EQ(c.xonxoff, (t.c_iflag & IXON) != 0);
-        EXPECT_EQ(c.xonxoff, (t.c_iflag & IXOFF) != 0);
-        // Raw: no line editing, echo, signals or output processing.
-        EXPECT_EQ(0u, t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
-        EXPECT_EQ(0u, t.c_oflag & OPOST);
-        EXPECT_EQ(0u, t.c_iflag & (ICRNL | INLCR | ISTRIP));
-        EXPECT_NE(0u, t.c_cflag & CREAD);
+        EXPECT_EQ(c.parity & (PARODD | CMSPAR), line.c_cflag & (PARODD | CMSPAR));
+        EXPECT_EQ(c.twoStops, (line.c_cflag & CSTOPB) != 0);
+        EXPECT_EQ(c.rtscts, (line.c_cflag & CRTSCTS) != 0);
+        EXPECT_EQ(c.xonxoff, (line.c_iflag & IXON) != 0);
+        EXPECT_EQ(c.xonxoff, (line.c_iflag & IXOFF) != 0);
+        // Raw: no line editing, echo, signals or translation.
+        EXPECT_EQ(0u, line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+        EXPECT_EQ(0u, line.c_oflag & OPOST);
+        EXPECT_EQ(0u, line.c_iflag & (ICRNL | INLCR | ISTRIP));
+        EXPECT_EQ(1, line.c_cc[VMIN]);
+
+        // The framing as it goes to a real UART.
+        termios noisy{};
+        noisy.c_cflag = CS5 | PARENB | CSTOPB | CRTSCTS;
+        noisy.c_iflag = IXON | IXOFF | ICRNL;
+        noisy.c_lflag = ICANON | ECHO;
+        const termios built = ctb::RawLineTermios(noisy, c.useDefaults ? ctb::SerialPort_DCS{} : c.dcs);
+        EXPECT_EQ(c.size, built.c_cflag & CSIZE);
+        EXPECT_EQ(c.parity, built.c_cflag & (PARENB | PARODD | CMSPAR));
+        EXPECT_EQ(c.twoStops, (built.c_cflag & CSTOPB) != 0);
+        EXPECT_EQ(c.rtscts, (built.c_cflag & CRTSCTS) != 0);
+        EXPECT_EQ(c.xonxoff, (built.c_iflag & (IXON | IXOFF)) == (IXON | IXOFF));
+        EXPECT_EQ(0u, built.c_lflag & (ICANON | ECHO));
+        EXPECT_EQ(0u, built.c_iflag & ICRNL);
+        EXPECT_NE(0u, built.c_cflag & (CREAD | CLOCAL));
     }
 }
 

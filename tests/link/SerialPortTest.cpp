@@ -155,16 +155,22 @@ TEST(SerialPort, SendAndReadWritesTheRequestAndCollectsTheReply)
         EXPECT_EQ(c.expected.size(), length);
         EXPECT_EQ(c.expected, std::string(buffer, length));
         if (!c.noRead && c.expected.empty())
+        {
             EXPECT_EQ(0, buffer[0]);
+        }
         if (c.waitsOutTheTimeout)
+        {
             EXPECT_GE(took, std::chrono::milliseconds(c.timeout));
+        }
         else
+        {
             EXPECT_LT(took, std::chrono::milliseconds(c.timeout));
+        }
         // Nothing beyond maxRead is taken: the rest stays for the next read.
         if (c.reply.size() > c.maxRead && !c.noRead)
         {
             length = 8;
-            EXPECT_EQ(0, port->Read(buffer, length, 5000));
+            EXPECT_EQ(0, port->Read(buffer, length, 50));
             EXPECT_EQ(c.reply.substr(c.maxRead), std::string(buffer, length));
         }
     }
@@ -199,7 +205,9 @@ TEST(SerialPort, ReadCollectsUpToTheWantedCountWithinTheTimeOut)
         EXPECT_EQ(0, port->Read(buffer, length, c.timeout));
         EXPECT_EQ(c.expected, std::string(buffer, length));
         if (c.expected.empty())
+        {
             EXPECT_EQ(0, buffer[0]);
+        }
         EXPECT_EQ('x', storage[c.wanted]) << "read past the wanted count";
     }
 }
@@ -223,10 +231,10 @@ TEST(SerialPort, ANotConnectedPortSendsNothingAndReportsNoReply)
 TEST(SerialPort, AStalledRequestEndsWithoutAReply)
 {
     PtyPair pty; // never reads what is sent
-    auto* settings = new ctb::SerialPort_DCS;
+    auto settings = std::make_unique<ctb::SerialPort_DCS>();
     settings->rtscts = true;
     settings->writeStallMs = 40;
-    auto port = PortOn(pty, settings);
+    auto port = PortOn(pty, settings.release());
     ASSERT_EQ(0, port->Connect());
     std::string request(1 << 20, 'x');
     char* buffer = request.data();

@@ -121,8 +121,10 @@ TEST_F(DownloadTest, DataFileIsStoredAsItArrivedUpToTheCount)
     expected.insert(expected.end(), 3, {12u, 12u});
     EXPECT_EQ(Reads(), expected);
     for (const auto& call : fake.Calls())
+    {
         if (call.kind == FakeInterface::Call::Read)
             EXPECT_EQ(call.timeout, kOrderTimeout);
+    }
     EXPECT_EQ(fake.PendingChunks(), 1u);
     EXPECT_EQ(owner.Progress(), (std::vector<int>{0, 33, 100}));
 }
@@ -303,8 +305,10 @@ TEST_F(DownloadTest, HandshakeFailureLeavesTargetUntouched)
         EXPECT_EQ(channel.Calls().back().kind, FakeInterface::Call::Disconnect);
         EXPECT_FALSE(channel.Connected());
         for (const auto& call : channel.Calls())
+        {
             if (call.kind == FakeInterface::Call::SendAndRead)
                 EXPECT_EQ(call.timeout, kOrderTimeout);
+        }
     }
 }
 

@@ -158,7 +158,7 @@ TEST_F(UploadTest, ImageThatCannotGoOutWholeSendsNothing)
         {"text after trailing blanks", two + "   x", UPLOAD_FILE_ERROR, {}},
         {"line of 258 bytes", longest + two, UPLOAD_OK, {longest, "L1\r\n", "L2\r\n"}},
         {"line of 259 bytes", two + "y" + longest, UPLOAD_FILE_ERROR, {}},
-        {"259 blanks then CR LF", two + std::string(257, ' ') + "\r\n", UPLOAD_FILE_ERROR, {}},
+        {"blank line of 259 bytes", two + std::string(257, ' ') + "\r\n", UPLOAD_FILE_ERROR, {}},
         {"no line end at all", std::string(5000, 'z'), UPLOAD_FILE_ERROR, {}},
     };
     for (const auto& c : cases)

@@ -1,0 +1,130 @@
+#include "Kody/ReportEvent.h"
+#include "dialogs/ListaDlg.h"
+#include "tests/gui/support/FrameFixture.h"
+
+#include <wx/checklst.h>
+#include <wx/gauge.h>
+
+namespace
+{
+class ReportsTest : public FrameFixture
+{
+protected:
+    int Gauge()
+    {
+        return wxDynamicCast(frame->FindWindow(MainFrm::ID_GAUGE1), wxGauge)->GetValue();
+    }
+    // Starts a file list download and reports the names as the worker would.
+    void ListFiles(std::initializer_list<const char*> names)
+    {
+        wxGetApp().SetParam("/Settings/ListFolder", "/dl");
+        Command(MainFrm::ID_MENUPAMIECT1);
+        Command(MainFrm::ID_MENUITEM9);
+        TakeJobs();
+        for (const char* name : names)
+        {
+            Report(CZadanie::CMD_FILE_NAME, name);
+            EXPECT_EQ((JobList{"6012"}), TakeJobs());
+        }
+    }
+};
+} // namespace
+
+TEST_F(ReportsTest, ResultsBecomeMessagesAndResetTheGauge)
+{
+    const struct
+    {
+        CZadanie::tCOMMANDS code;
+        int value;
+        const char* text;
+    } cases[] = {
+        {CZadanie::CMD_UPLOAD_RESULT, 0, "Success"},    {CZadanie::CMD_UPLOAD_RESULT, -1, "SOH error"},
+        {CZadanie::CMD_UPLOAD_RESULT, -2, "Ex error"},  {CZadanie::CMD_UPLOAD_RESULT, -3, "File error"},
+        {CZadanie::CMD_UPLOAD_RESULT, -4, "Data error"}, {CZadanie::CMD_UPLOAD_RESULT, -5, "No C"},
+        {CZadanie::CMD_UPLOAD_RESULT, -6, "EOT error"}, {CZadanie::CMD_UPLOAD_RESULT, -7, "End error"},
+        {CZadanie::CMD_UPLOAD_RESULT, -8, ""},          {CZadanie::CMD_DOWNLOAD_RESULT, 0, "Success"},
+        {CZadanie::CMD_DOWNLOAD_RESULT, -1, "ENQ error"}, {CZadanie::CMD_DOWNLOAD_RESULT, -2, "Ex error"},
+        {CZadanie::CMD_DOWNLOAD_RESULT, -3, "File error"}, {CZadanie::CMD_DOWNLOAD_RESULT, -4, "Data error"},
+        {CZadanie::CMD_DOWNLOAD_RESULT, -5, ""},
+    };
+    for (const auto& c : cases)
+    {
+        Report(CZadanie::CMD_STATUS_TEXT, "before");
+        Report(CZadanie::CMD_PROGRESS, wxString(), 40);
+        EXPECT_EQ(40, Gauge());
+        Report(c.code, wxString(), c.value);
+        EXPECT_EQ(c.text, Status(0)) << c.code << " " << c.value;
+        EXPECT_EQ(0, Gauge());
+    }
+}
+
+TEST_F(ReportsTest, ProgressMemoryAndStatusText)
+{
+    Report(CZadanie::CMD_PROGRESS, wxString(), 136);
+    EXPECT_EQ(100, Gauge());
+    Report(CZadanie::CMD_MEMORY_SHOWN, "E3");
+    EXPECT_EQ("E3", Status(1));
+    Report(CZadanie::CMD_STATUS_TEXT, "Operation not available.");
+    EXPECT_EQ("Operation not available.", Status(0));
+}
+
+TEST_F(ReportsTest, UnknownCodeIsPassedOn)
+{
+    wxThreadEvent event(wxEVT_WORKER_REPORT, 6003);
+    frame->ProcessWindowEvent(event);
+    EXPECT_TRUE(event.GetSkipped());
+    wxThreadEvent known(wxEVT_WORKER_REPORT, CZadanie::CMD_STATUS_TEXT);
+    frame->ProcessWindowEvent(known);
+    EXPECT_FALSE(known.GetSkipped());
+}
+
+TEST_F(ReportsTest, FileListChainDownloadsTheTickedFilesOneByOne)
+{
+    ListFiles({"A", "B", "C.DAT"});
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([](ListaDlg* d) {
+                      EXPECT_EQ(3u, d->GetList()->GetCount());
+                      d->GetList()->Check(0);
+                      d->GetList()->Check(2);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ((JobList{"6013 /dl/A.txt"}), TakeJobs());
+    Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", -3);
+    EXPECT_EQ("A.txt: File error", Status(0));
+    EXPECT_EQ((JobList{"6013 /dl/C.DAT"}), TakeJobs());
+    Report(CZadanie::CMD_FILE_DOWNLOADED, "C.DAT", 0);
+    EXPECT_EQ("C.DAT", Status(0));
+    EXPECT_TRUE(TakeJobs().empty());
+}
+
+TEST_F(ReportsTest, FileListCancelledOrNothingTicked)
+{
+    ListFiles({"A"});
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""),
+                  ExpectDialog<ListaDlg>([](ListaDlg*) { return wxID_CANCEL; }));
+    EXPECT_EQ("No selected file", Status(0));
+    EXPECT_TRUE(TakeJobs().empty());
+
+    ListFiles({"A"});
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""),
+                  ExpectDialog<ListaDlg>([](ListaDlg*) { return wxID_OK; }));
+    EXPECT_EQ("Download in progress...", Status(0));
+    EXPECT_TRUE(TakeJobs().empty());
+}
+
+TEST_F(ReportsTest, EmptyListStillShowsTheDialog)
+{
+    ListFiles({});
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([](ListaDlg* d) {
+                      EXPECT_EQ(0u, d->GetList()->GetCount());
+                      return wxID_OK;
+                  }));
+    EXPECT_TRUE(TakeJobs().empty());
+}
+
+TEST_F(ReportsTest, ExitReportDestroysTheWindow)
+{
+    frame->Show();
+    Report(CZadanie::CMD_EXIT, wxString(), 1);
+    ASSERT_TRUE(WaitUntil([] { return wxTopLevelWindows.empty(); }));
+    frame = nullptr;
+}

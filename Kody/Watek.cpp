@@ -1,12 +1,39 @@
 #include "Kody/Watek.h"
 
+#include "Kody/InterfaceParams.h"
+#include "link/SerialPort.h"
+#include "protocol/LongProtocol.h"
+
 #include <wx/debug.h>
 #include <wx/utils.h>
 
 #include <cstdlib>
 
-CWatekRoboczy::CWatekRoboczy(CKolejka* pQueue, unsigned startDelayMs)
-    : wxThread(wxTHREAD_DETACHED), m_queue(pQueue), m_startDelayMs(startDelayMs)
+namespace
+{
+// What a transfer reports when it cannot run: the value the protocol gives for an interface that
+// cannot be opened.
+constexpr int kNotRun = -1;
+
+CWatekRoboczy::DeviceFactories WithDefaults(CWatekRoboczy::DeviceFactories factories)
+{
+    if (!factories.makeProtocol)
+        factories.makeProtocol = [](wxThread* owner) -> std::unique_ptr<CProtocol> {
+            return std::make_unique<CLongProtocol>(owner);
+        };
+    if (!factories.makeInterface)
+        factories.makeInterface = [](const wxString& port,
+                                     std::unique_ptr<ctb::SerialPort_DCS> settings)
+            -> std::unique_ptr<CInterface> {
+            return std::make_unique<CSerialPort>(port, settings.release());
+        };
+    return factories;
+}
+} // namespace
+
+CWatekRoboczy::CWatekRoboczy(CKolejka* pQueue, unsigned startDelayMs, DeviceFactories factories)
+    : wxThread(wxTHREAD_DETACHED), m_queue(pQueue), m_startDelayMs(startDelayMs),
+      m_factories(WithDefaults(std::move(factories)))
 {
     // A worker without a queue is a programming error: stop here rather than crash later.
     if (!pQueue)
@@ -55,8 +82,133 @@ void CWatekRoboczy::RealizujZadania()
         m_memory = job.GetText();
         RaportujDoKolejki(CZadanie::CMD_MEMORY_SHOWN, m_memory, 0);
         break;
+    case CZadanie::CMD_SET_PROTOCOL:
+        SetProtocol(job.GetText());
+        break;
+    case CZadanie::CMD_SET_INTERFACE:
+        SetInterface(job.GetText());
+        break;
+    case CZadanie::CMD_UPLOAD:
+        Upload(job.GetText());
+        break;
+    case CZadanie::CMD_DOWNLOAD:
+        Download(job.GetText());
+        break;
+    case CZadanie::CMD_LIST_FILES:
+        ListFiles();
+        break;
+    case CZadanie::CMD_NEXT_FILE_NAME:
+        RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(), 0);
+        break;
+    case CZadanie::CMD_DOWNLOAD_FILE:
+        DownloadFile(job.GetText());
+        break;
     default:
         RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, "Operation not available.", 0);
         break;
     }
+}
+
+void CWatekRoboczy::SetProtocol(const wxString& name)
+{
+    m_protocol.reset();
+    if (name == "LONG")
+        m_protocol = m_factories.makeProtocol(this);
+    // The new protocol gets its interface with the next CMD_SET_INTERFACE.
+}
+
+void CWatekRoboczy::SetInterface(const wxString& text)
+{
+    // Unbind first: the protocol never refers to an interface that is gone.
+    if (m_protocol)
+        m_protocol->SetInterface(nullptr);
+    m_interface.reset();
+
+    const std::optional<InterfaceParams> params = ParseInterfaceParams(text);
+    if (!params)
+        return;
+    auto settings = std::make_unique<ctb::SerialPort_DCS>(LineSettingsOf(*params));
+    m_orderTimeout = params->orderTimeout;
+    m_writeTimeout = params->writeTimeout;
+    m_readTimeout = params->readTimeout;
+    // Not opened here: the protocol opens and closes it around each operation.
+    m_interface = m_factories.makeInterface(params->port, std::move(settings));
+    if (m_protocol)
+        m_protocol->SetInterface(m_interface.get());
+}
+
+wxString CWatekRoboczy::MissingForTransfer() const
+{
+    if (!m_protocol)
+        return "No protocol";
+    if (!m_interface || !m_protocol->GetInterface())
+        return "No interface";
+    return wxString();
+}
+
+void CWatekRoboczy::ReportMissing(CZadanie::tCOMMANDS code, const wxString& text,
+                                  const wxString& reason)
+{
+    // The reason last, so that it is what the status field keeps.
+    RaportujDoKolejki(code, text, kNotRun);
+    RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, reason, 0);
+}
+
+void CWatekRoboczy::Upload(const wxString& path)
+{
+    const wxString missing = MissingForTransfer();
+    if (!missing.empty())
+        return ReportMissing(CZadanie::CMD_UPLOAD_RESULT, wxString(), missing);
+    const int result = m_protocol->upload(m_memory, path, m_orderTimeout, m_writeTimeout);
+    RaportujDoKolejki(CZadanie::CMD_UPLOAD_RESULT, wxString(), result);
+}
+
+void CWatekRoboczy::Download(const wxString& path)
+{
+    const wxString missing = MissingForTransfer();
+    if (!missing.empty())
+        return ReportMissing(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), missing);
+    const int result = m_protocol->download(m_memory, path, m_orderTimeout, m_readTimeout);
+    RaportujDoKolejki(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), result);
+}
+
+void CWatekRoboczy::ListFiles()
+{
+    // A fresh list every time: a fetch that fails must not hand out names of an earlier one.
+    m_fileNames.Clear();
+    const wxString missing = MissingForTransfer();
+    if (!missing.empty())
+        return ReportMissing(CZadanie::CMD_FILE_NAME, wxString(), missing);
+    const int result = m_protocol->PobierzListePlikow(m_fileNames, m_orderTimeout, m_readTimeout);
+    RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(), result);
+}
+
+wxString CWatekRoboczy::NextFileName()
+{
+    // The window takes an empty name for the end of the list, so a blank entry is passed over
+    // rather than handed out: the names after it would be lost.
+    while (!m_fileNames.IsEmpty())
+    {
+        const wxString name = m_fileNames[0];
+        m_fileNames.RemoveAt(0);
+        if (!name.empty())
+            return name;
+    }
+    return wxString();
+}
+
+void CWatekRoboczy::DownloadFile(const wxString& path)
+{
+    if (path.empty())
+    {
+        RaportujDoKolejki(CZadanie::CMD_FILE_NAME, wxString(), 0);
+        return;
+    }
+    const wxString name = path.AfterLast('/');
+    const wxString missing = MissingForTransfer();
+    if (!missing.empty())
+        return ReportMissing(CZadanie::CMD_FILE_DOWNLOADED, name, missing);
+    // The result goes with the name, so that the window can tell a failed file.
+    const int result = m_protocol->download(m_memory, path, m_orderTimeout, m_readTimeout);
+    RaportujDoKolejki(CZadanie::CMD_FILE_DOWNLOADED, name, result);
 }

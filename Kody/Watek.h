@@ -3,11 +3,13 @@
 #include "Kody/Kolejka.h"
 #include "Kody/Zadanie.h"
 #include "link/Interface.h"
+#include "link/ctb/PortSettings.h"
 #include "protocol/Protocol.h"
 
 #include <wx/arrstr.h>
 #include <wx/thread.h>
 
+#include <functional>
 #include <memory>
 
 // The one background thread that talks to the device: takes jobs one at a time, reports back.
@@ -15,8 +17,21 @@
 class CWatekRoboczy : public wxThread
 {
 public:
+    // How the worker makes its protocol and its interface. Tests put fakes in; an empty member
+    // means the real thing (CLongProtocol, CSerialPort).
+    struct DeviceFactories
+    {
+        // Called for the protocol name "LONG"; owner is this worker.
+        std::function<std::unique_ptr<CProtocol>(wxThread* owner)> makeProtocol;
+        // Called with the port's device name and its line settings.
+        std::function<std::unique_ptr<CInterface>(const wxString& port,
+                                                  std::unique_ptr<ctb::SerialPort_DCS> settings)>
+            makeInterface;
+    };
+
     // startDelayMs: the pause before the start report (tests shorten it).
-    explicit CWatekRoboczy(CKolejka* pQueue, unsigned startDelayMs = 1000);
+    explicit CWatekRoboczy(CKolejka* pQueue, unsigned startDelayMs = 1000,
+                           DeviceFactories factories = {});
     ~CWatekRoboczy() override;
 
     // The protocol, running on this thread, reports progress through here.
@@ -27,6 +42,19 @@ protected:
     virtual void RealizujZadania();
 
 private:
+    void SetProtocol(const wxString& name);
+    void SetInterface(const wxString& params);
+    void Upload(const wxString& path);
+    void Download(const wxString& path);
+    void ListFiles();
+    void DownloadFile(const wxString& path);
+    // The next name of the file list, or empty when none is left.
+    wxString NextFileName();
+    // Why no transfer can run now ("No protocol", "No interface"), or empty when one can.
+    wxString MissingForTransfer() const;
+    // A transfer that could not run: its result report with -1, then the reason.
+    void ReportMissing(CZadanie::tCOMMANDS code, const wxString& text, const wxString& reason);
+
     // Declared before the protocol so that the protocol, which refers to it, goes first.
     std::unique_ptr<CInterface> m_interface;
     std::unique_ptr<CProtocol> m_protocol;
@@ -37,4 +65,5 @@ private:
     long m_writeTimeout = 15000;
     long m_readTimeout = 2000;
     unsigned m_startDelayMs;
+    DeviceFactories m_factories;
 };

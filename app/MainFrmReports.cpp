@@ -2,7 +2,7 @@
 #include "app/MainFrm.h"
 
 #include "app/App.h"
-#include "app/ResultMessages.h"
+#include "protocol/ResultMessages.h"
 #include "dialogs/InterfaceDlg.h"
 #include "dialogs/ListaDlg.h"
 

@@ -68,7 +68,7 @@ bool DataFileRequest(const wxString& path, std::string& request)
 {
     const wxString name = CLongProtocol::NamePart(path);
     const std::string bytes = CLongProtocol::ToBytes(name);
-    if (bytes.size() != name.length() || bytes.size() > 252)
+    if (bytes.size() != name.length() || bytes.size() > kMaxRequestName)
         return false;
     request = "OKO" + bytes;
     request += CLongProtocol::CR;

@@ -131,7 +131,7 @@ int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long wri
     if (const int waited = WaitForC(writeTimeout))
         return waited;
     // The receiver repeats 'C' while it waits: stale ones would be read as the header's reply.
-
+    DrainInput();
 
     const std::uint64_t length = image.Length();
     auto report = [&](std::uint64_t number) {

@@ -198,7 +198,7 @@ int SerialPort::Writev(const char* buffer, unsigned int count, unsigned int time
         if (n < 0 && errno != EAGAIN)
             break; // EIO: the device is gone
         const Clock::time_point deadline =
-            timeLimit;
+            std::min(timeLimit, DeadlineAfter(lastProgress, m_writeStallMs));
         const int events = WaitFor(m_fd.get(), POLLOUT, deadline);
         if (events == 0)
         {

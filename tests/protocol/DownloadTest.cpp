@@ -123,7 +123,9 @@ TEST_F(DownloadTest, DataFileIsStoredAsItArrivedUpToTheCount)
     for (const auto& call : fake.Calls())
     {
         if (call.kind == FakeInterface::Call::Read)
+        {
             EXPECT_EQ(call.timeout, kOrderTimeout);
+        }
     }
     EXPECT_EQ(fake.PendingChunks(), 1u);
     EXPECT_EQ(owner.Progress(), (std::vector<int>{0, 33, 100}));
@@ -199,6 +201,8 @@ TEST_F(DownloadTest, SilenceBeforeTheCountIsReachedIsADataError)
         Headers("5") + Measurements(1, 3),
         Headers("5"),
         Header("Liczno") + Header("5"),
+        // Beyond 32 bits the count stays large: it does not wrap round to 2.
+        Headers("4294967298") + Measurements(1, 3),
     };
     for (size_t i = 0; i < streams.size(); ++i)
     {
@@ -307,7 +311,9 @@ TEST_F(DownloadTest, HandshakeFailureLeavesTargetUntouched)
         for (const auto& call : channel.Calls())
         {
             if (call.kind == FakeInterface::Call::SendAndRead)
+            {
                 EXPECT_EQ(call.timeout, kOrderTimeout);
+            }
         }
     }
 }

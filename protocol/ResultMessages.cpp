@@ -1,4 +1,4 @@
-#include "app/ResultMessages.h"
+#include "protocol/ResultMessages.h"
 
 #include "protocol/ResultCodes.h"
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "link/ctb/PortSettings.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <optional>
+
+// The interface parameter string that describes a serial interface: eleven fields joined by ";",
+// for example "COM;com1;9600;8;0;1;0;0;1000;15000;2000":
+//   kind ("COM"), port device name, baud rate, data bits, parity code (0 none, 1 odd, 2 even),
+//   stop bits, RTS/CTS, Xon/Xoff, order, write and read time-outs in milliseconds.
+struct InterfaceParams
+{
+    wxString port;
+    std::int32_t baud = 0;
+    std::int32_t dataBits = 0;
+    std::int32_t parity = 0;
+    std::int32_t stopBits = 0;
+    std::int32_t rtsCts = 0;  // on only for exactly 1
+    std::int32_t xonXoff = 0; // on only for exactly 1
+    std::int32_t orderTimeout = 0;
+    std::int32_t writeTimeout = 0;
+    std::int32_t readTimeout = 0;
+};
+
+inline constexpr int kInterfaceParamFields = 11;
+
+// "COM;" and the port, then every number as ";%ld". A negative time-out is written as 0.
+wxString FormatInterfaceParams(const InterfaceParams& params);
+
+// Reads a string written by FormatInterfaceParams (or by hand). Nothing when it does not describe
+// a serial interface: the text before the first ";" is not exactly "COM", or there are fewer than
+// eleven fields (then why, if given, says so). Numbers follow NumberFromText and are not checked;
+// the last field is the rest of the string.
+std::optional<InterfaceParams> ParseInterfaceParams(const wxString& text, wxString* why = nullptr);
+
+// The port settings record for the line settings of the string (fields 3 to 8).
+ctb::SerialPort_DCS LineSettingsOf(const InterfaceParams& params);

@@ -1,0 +1,481 @@
+#include "cli/CliOptions.h"
+
+#include "link/ctb/DeviceNames.h"
+#include "link/ctb/PortSettings.h"
+#include "protocol/LongProtocol.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <filesystem>
+#include <functional>
+
+namespace
+{
+using Family = CLongProtocol::Family;
+
+bool IsDeviceCommand(CliCommand command)
+{
+    return command == CliCommand::Upload || command == CliCommand::Download ||
+           command == CliCommand::List || command == CliCommand::Fetch;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Only plain decimal digits: a typo must not turn into a number.
+bool ParseUnsigned(const std::string& text, long min, long max, long& value)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long long number = std::stoll(text);
+    if (number < min || number > max)
+        return false;
+    value = static_cast<long>(number);
+    return true;
+}
+
+bool ParseSwitch(const std::string& text, bool& value)
+{
+    const std::string word = Lower(text);
+    if (word == "1" || word == "on" || word == "yes")
+        value = true;
+    else if (word == "0" || word == "off" || word == "no")
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+bool ParseParity(const std::string& text, int& value)
+{
+    static const char* const kNames[] = {"none", "odd", "even", "mark", "space"};
+    const std::string word = Lower(text);
+    for (int code = ctb::ParityNone; code <= ctb::ParitySpace; ++code)
+    {
+        if (word == kNames[code])
+        {
+            value = code;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The kit's name for a port ("com3", "\\.\com12"), or a device path made absolute.
+bool ParsePort(const std::string& text, std::string& port, std::string& error)
+{
+    // The port travels in the interface parameter string, where ';' separates the fields.
+    if (text.find(';') != std::string::npos)
+    {
+        error = "--port: a device path with ';' in it cannot be used";
+        return false;
+    }
+    if (const int number = ctb::PortNumberOf(text))
+    {
+        port = ctb::PortDeviceName(number);
+        return true;
+    }
+    if (!text.empty() && text[0] == '/')
+    {
+        port = text;
+        return true;
+    }
+    if (text.rfind("./", 0) == 0 || text.rfind("../", 0) == 0)
+    {
+        port = std::filesystem::absolute(text).lexically_normal().string();
+        return true;
+    }
+    error = "--port: '" + text + "' is neither a port name (COM1 to COM16) nor a device path";
+    return false;
+}
+
+struct OptionSpec
+{
+    const char* name;  // without the leading "--"
+    char shortName;    // 0 when none
+    bool takesValue;   // a value is required
+    bool optionalValue; // "--name=VALUE" may give one
+    enum Scope
+    {
+        Any,
+        Device,
+        Memory,
+        Dir,
+    } scope;
+};
+
+const OptionSpec kOptions[] = {
+    {"help", 'h', false, false, OptionSpec::Any},
+    {"quiet", 'q', false, false, OptionSpec::Any},
+    {"memory", 0, true, false, OptionSpec::Memory},
+    {"dir", 0, true, false, OptionSpec::Dir},
+    {"trace", 0, true, false, OptionSpec::Device},
+    {"port", 0, true, false, OptionSpec::Device},
+    {"baud", 0, true, false, OptionSpec::Device},
+    {"data-bits", 0, true, false, OptionSpec::Device},
+    {"parity", 0, true, false, OptionSpec::Device},
+    {"stop-bits", 0, true, false, OptionSpec::Device},
+    {"rtscts", 0, false, true, OptionSpec::Device},
+    {"no-rtscts", 0, false, false, OptionSpec::Device},
+    {"xonxoff", 0, false, true, OptionSpec::Device},
+    {"no-xonxoff", 0, false, false, OptionSpec::Device},
+    {"order-timeout", 0, true, false, OptionSpec::Device},
+    {"write-timeout", 0, true, false, OptionSpec::Device},
+    {"read-timeout", 0, true, false, OptionSpec::Device},
+};
+
+const OptionSpec* FindLong(const std::string& name)
+{
+    for (const OptionSpec& spec : kOptions)
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+const OptionSpec* FindShort(char name)
+{
+    for (const OptionSpec& spec : kOptions)
+        if (spec.shortName != 0 && spec.shortName == name)
+            return &spec;
+    return nullptr;
+}
+
+bool Applies(OptionSpec::Scope scope, CliCommand command)
+{
+    switch (scope)
+    {
+    case OptionSpec::Any:
+        return true;
+    case OptionSpec::Device:
+        return IsDeviceCommand(command);
+    case OptionSpec::Memory:
+        return command == CliCommand::Upload || command == CliCommand::Download;
+    case OptionSpec::Dir:
+        return command == CliCommand::Fetch;
+    }
+    return false;
+}
+
+CliCommand CommandFromName(const std::string& name)
+{
+    for (CliCommand command : {CliCommand::Upload, CliCommand::Download, CliCommand::List,
+                               CliCommand::Fetch, CliCommand::Ports})
+        if (name == CommandName(command))
+            return command;
+    return CliCommand::None;
+}
+
+bool Store(const OptionSpec& spec, const std::optional<std::string>& value, CliOptions& options,
+           std::string& error)
+{
+    const std::string name = spec.name;
+    const std::string text = value.value_or("");
+    long number = 0;
+    const auto bad = [&](const std::string& what) {
+        error = "--" + name + ": '" + text + "' is not " + what;
+        return false;
+    };
+    LineOverrides& line = options.line;
+    if (name == "help")
+        options.help = true;
+    else if (name == "quiet")
+        options.quiet = true;
+    else if (name == "memory")
+        options.memory = text;
+    else if (name == "dir")
+    {
+        if (text.empty())
+            return bad("a folder");
+        options.dir = text;
+    }
+    else if (name == "trace")
+    {
+        if (text.empty())
+            return bad("a file name");
+        options.tracePath = text;
+    }
+    else if (name == "port")
+    {
+        std::string port;
+        if (!ParsePort(text, port, error))
+            return false;
+        line.port = port;
+    }
+    else if (name == "baud")
+    {
+        if (!ParseUnsigned(text, 50, 4000000, number))
+            return bad("a baud rate (50 to 4000000)");
+        line.baud = number;
+    }
+    else if (name == "data-bits")
+    {
+        if (!ParseUnsigned(text, 5, 8, number))
+            return bad("a number of data bits (5 to 8)");
+        line.dataBits = static_cast<int>(number);
+    }
+    else if (name == "parity")
+    {
+        int parity = 0;
+        if (!ParseParity(text, parity))
+            return bad("a parity (none, odd, even, mark or space)");
+        line.parity = parity;
+    }
+    else if (name == "stop-bits")
+    {
+        if (!ParseUnsigned(text, 1, 2, number))
+            return bad("a number of stop bits (1 or 2)");
+        line.stopBits = static_cast<int>(number);
+    }
+    else if (name == "rtscts" || name == "xonxoff")
+    {
+        bool on = true;
+        if (value && !ParseSwitch(text, on))
+            return bad("on or off");
+        (name == "rtscts" ? line.rtscts : line.xonxoff) = on;
+    }
+    else if (name == "no-rtscts")
+        line.rtscts = false;
+    else if (name == "no-xonxoff")
+        line.xonxoff = false;
+    else
+    {
+        // The three time-outs.
+        if (!ParseUnsigned(text, 0, INT32_MAX, number))
+            return bad("a time in milliseconds (0 to 2147483647)");
+        if (name == "order-timeout")
+            line.orderTimeout = number;
+        else if (name == "write-timeout")
+            line.writeTimeout = number;
+        else
+            line.readTimeout = number;
+    }
+    return true;
+}
+
+bool CheckMemory(CliCommand command, const std::string& memory, std::string& error)
+{
+    const char* const verb = CommandName(command);
+    if (memory.empty())
+    {
+        error = std::string(verb) + ": --memory is missing";
+        return false;
+    }
+    const std::vector<std::string>& names = MemoryNames();
+    if (std::find(names.begin(), names.end(), memory) == names.end())
+    {
+        error = "unknown memory '" + memory + "'";
+        for (const std::string& name : names)
+            if (Lower(name) == Lower(memory))
+                error += " (did you mean '" + name + "'?)";
+        return false;
+    }
+    const Family family = CLongProtocol::FamilyOf(memory);
+    const bool fits = command == CliCommand::Upload
+                          ? family == Family::EMemory || family == Family::LineBootloader ||
+                                family == Family::BlockBootloader
+                          : family == Family::EMemory || family == Family::DataMemory;
+    if (!fits)
+    {
+        error = "the memory '" + memory + "' takes no " + verb;
+        return false;
+    }
+    return true;
+}
+
+bool CheckFetchName(const std::string& name, std::string& error)
+{
+    // Each name becomes a file in the folder; it must stay there.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    {
+        error = "fetch: '" + name + "' is not a file name of the device";
+        return false;
+    }
+    return true;
+}
+
+bool CheckOperands(CliOptions& options, std::string& error)
+{
+    const CliCommand command = options.command;
+    const std::vector<std::string>& operands = options.operands;
+    const std::string verb = CommandName(command);
+    switch (command)
+    {
+    case CliCommand::Upload:
+    case CliCommand::Download:
+        if (!CheckMemory(command, options.memory, error))
+            return false;
+        if (operands.size() != 1)
+        {
+            error = verb + (operands.empty() ? ": FILE is missing" : ": only one FILE is taken");
+            return false;
+        }
+        if (operands[0].empty())
+        {
+            error = verb + ": the file name is empty";
+            return false;
+        }
+        return true;
+    case CliCommand::Fetch:
+        if (options.dir.empty())
+        {
+            error = "fetch: --dir is missing";
+            return false;
+        }
+        for (const std::string& name : operands)
+            if (!CheckFetchName(name, error))
+                return false;
+        return true;
+    case CliCommand::List:
+    case CliCommand::Ports:
+        if (!operands.empty())
+        {
+            error = verb + ": unexpected argument '" + operands[0] + "'";
+            return false;
+        }
+        return true;
+    case CliCommand::None:
+        break;
+    }
+    error = "no command given";
+    return false;
+}
+} // namespace
+
+const char* CommandName(CliCommand command)
+{
+    switch (command)
+    {
+    case CliCommand::Upload:
+        return "upload";
+    case CliCommand::Download:
+        return "download";
+    case CliCommand::List:
+        return "list";
+    case CliCommand::Fetch:
+        return "fetch";
+    case CliCommand::Ports:
+        return "ports";
+    case CliCommand::None:
+        break;
+    }
+    return "";
+}
+
+const std::vector<std::string>& MemoryNames()
+{
+    static const std::vector<std::string> names = {
+        "Bootloader K, M, R series", "Bootloader QL series", "Data QL series", "E1", "E2", "E3", "E4"};
+    return names;
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
+{
+    ParsedCommandLine parsed;
+    CliOptions& options = parsed.options;
+    std::string& error = parsed.error;
+    std::vector<const OptionSpec*> given;
+    bool optionsEnded = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& arg = args[i];
+        const OptionSpec* spec = nullptr;
+        std::optional<std::string> value;
+        std::string shown = arg;
+        if (!optionsEnded && arg == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 2 && arg.compare(0, 2, "--") == 0)
+        {
+            const std::size_t equals = arg.find('=');
+            const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
+            shown = "--" + name;
+            spec = FindLong(name);
+            if (!spec)
+            {
+                error = "unknown option '" + shown + "'";
+                return parsed;
+            }
+            if (equals != std::string::npos)
+            {
+                if (!spec->takesValue && !spec->optionalValue)
+                {
+                    error = "option " + shown + " takes no value";
+                    return parsed;
+                }
+                value = arg.substr(equals + 1);
+            }
+        }
+        else if (!optionsEnded && arg.size() == 2 && arg[0] == '-' && arg[1] != '-')
+        {
+            spec = FindShort(arg[1]);
+            if (!spec)
+            {
+                error = "unknown option '" + arg + "'";
+                return parsed;
+            }
+        }
+        else if (!optionsEnded && arg.size() > 2 && arg[0] == '-' && arg[1] != '-')
+        {
+            error = "unknown option '" + arg + "'";
+            return parsed;
+        }
+
+        if (!spec)
+        {
+            // The first operand is the command.
+            if (options.command == CliCommand::None)
+            {
+                options.command = CommandFromName(arg);
+                if (options.command == CliCommand::None)
+                {
+                    error = "unknown command '" + arg + "'";
+                    return parsed;
+                }
+            }
+            else
+                options.operands.push_back(arg);
+            continue;
+        }
+        if (spec->takesValue && !value)
+        {
+            if (i + 1 >= args.size())
+            {
+                error = "option " + shown + " needs a value";
+                return parsed;
+            }
+            value = args[++i];
+        }
+        if (!Store(*spec, value, options, error))
+            return parsed;
+        given.push_back(spec);
+    }
+
+    // Options may come before the command: whether they fit is known only now.
+    if (options.command != CliCommand::None)
+    {
+        for (const OptionSpec* spec : given)
+        {
+            if (!Applies(spec->scope, options.command))
+            {
+                error = std::string("option --") + spec->name + " does not apply to '" +
+                        CommandName(options.command) + "'";
+                return parsed;
+            }
+        }
+    }
+    if (options.help)
+    {
+        parsed.ok = true;
+        return parsed;
+    }
+    parsed.ok = CheckOperands(options, error);
+    return parsed;
+}

@@ -1,0 +1,73 @@
+#include "cli/Messages.h"
+
+#include "protocol/ResultCodes.h"
+
+std::string UploadResultMeaning(int result)
+{
+    switch (result)
+    {
+    case UPLOAD_OK:
+        return {};
+    case UPLOAD_SOH_ERROR:
+        return "The E-memory did not answer the wake-up byte (SOH) with ACK.";
+    case UPLOAD_EX_ERROR:
+        return "The E-memory did not accept the memory selection.";
+    case UPLOAD_FILE_ERROR:
+        return "The image file could not be read, or it holds a line that cannot be sent whole.";
+    case UPLOAD_DATA_ERROR:
+        return "The device did not accept a line, frame or block of the image.";
+    case UPLOAD_NO_C:
+        return "The bootloader did not say that it is ready to receive (no 'C').";
+    case UPLOAD_EOT_ERROR:
+        return "The bootloader did not confirm the end of the image (EOT).";
+    case UPLOAD_END_ERROR:
+        return "The bootloader did not accept the closing block.";
+    default:
+        return "The upload failed with code " + std::to_string(result) + ".";
+    }
+}
+
+std::string DownloadResultMeaning(int result)
+{
+    switch (result)
+    {
+    case DOWNLOAD_OK:
+        return {};
+    case DOWNLOAD_ENQ_ERROR:
+        return "The E-memory did not answer the wake-up byte (ENQ) with ACK.";
+    case DOWNLOAD_EX_ERROR:
+        return "The E-memory did not accept the memory selection.";
+    case DOWNLOAD_FILE_ERROR:
+        return "The target file could not be written, or its name cannot be asked for.";
+    case DOWNLOAD_DATA_ERROR:
+        return "The device fell silent before all the measurements it announced had come.";
+    default:
+        return "The download failed with code " + std::to_string(result) + ".";
+    }
+}
+
+std::string OpenFailureText(const std::string& port, const std::string& device,
+                            ctb::OpenError error)
+{
+    std::string text = port;
+    if (!device.empty() && device != port)
+        text += " (" + device + ")";
+    text += ": ";
+    switch (error)
+    {
+    case ctb::OpenError::Absent:
+        text += "no such device; is it plugged in? (mirolan-cli ports lists the ports)";
+        break;
+    case ctb::OpenError::Busy:
+        text += "in use by another program; close it and try again";
+        break;
+    case ctb::OpenError::PermissionDenied:
+        text += "permission denied. Serial devices belong to the group 'dialout': "
+                "sudo adduser $USER dialout, then log in again";
+        break;
+    default:
+        text += ctb::OpenErrorText(error);
+        break;
+    }
+    return text;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "link/ctb/OpenError.h"
+
+#include <string>
+
+// What an upload or download result means, in a sentence; empty for success.
+std::string UploadResultMeaning(int result);
+std::string DownloadResultMeaning(int result);
+
+// Why a port could not be opened, with what to do about it where there is something:
+// "COM1 (/dev/ttyS0): no such device".
+std::string OpenFailureText(const std::string& port, const std::string& device,
+                            ctb::OpenError error);

@@ -1,0 +1,339 @@
+#include "devsim/Simulator.h"
+
+#include "devsim/Log.h"
+#include "devsim/Options.h"
+#include "devsim/Pty.h"
+#include "devsim/Storage.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+Simulator::Simulator(const Options& options, Log& log, const Storage& storage, Pty& pty)
+    : m_options(options), m_log(log), m_storage(storage), m_pty(pty), m_line(options.baud),
+      m_session(*this)
+{
+}
+
+bool Simulator::SetUpSignals()
+{
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGHUP);
+    if (sigprocmask(SIG_BLOCK, &stop, nullptr) != 0)
+        return false;
+    m_signals.Reset(::signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC));
+    return m_signals.Valid();
+}
+
+int Simulator::Run()
+{
+    if (!SetUpSignals())
+    {
+        m_log.Error(std::string("signals cannot be watched: ") + std::strerror(errno));
+        return 1;
+    }
+    for (;;)
+    {
+        const Clock::time_point now = Clock::now();
+        std::optional<Clock::time_point> wake = m_session.NextTimer();
+        auto earliest = [&wake](std::optional<Clock::time_point> other) {
+            if (other && (!wake || *other < *wake))
+                wake = other;
+        };
+        earliest(m_line.NextArrival());
+        if (!m_writeBlocked)
+            earliest(m_line.NextDue());
+
+        pollfd fds[3] = {{m_signals.Get(), POLLIN, 0},
+                         {m_pty.WatchFd(), POLLIN, 0},
+                         {m_pty.MasterFd(), static_cast<short>(POLLIN | (m_writeBlocked ? POLLOUT : 0)), 0}};
+        timespec timeout{};
+        if (wake)
+        {
+            const auto left = std::max(Clock::duration::zero(), *wake - now);
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+            timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+        }
+        if (::ppoll(fds, 3, wake ? &timeout : nullptr, nullptr) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            m_log.Error(std::string("poll: ") + std::strerror(errno));
+            return 1;
+        }
+        if (fds[0].revents & POLLIN)
+        {
+            signalfd_siginfo info{};
+            const ssize_t got = ::read(m_signals.Get(), &info, sizeof info);
+            m_log.Info(got == static_cast<ssize_t>(sizeof info)
+                           ? std::string("stopped by ") + strsignal(static_cast<int>(info.ssi_signo))
+                           : std::string("stopped"));
+            return 0;
+        }
+        const Clock::time_point then = Clock::now();
+        // Open and close events first: a byte read after them belongs to the session they leave.
+        OnOpenCloseEvents(then);
+        if (!m_hungUp && !m_failed)
+            ReadPc(then);
+        if (!m_hungUp && !m_failed)
+            DeliverArrived(then);
+        if (!m_hungUp && !m_failed)
+            m_session.OnTimer(then);
+        if (!m_hungUp && !m_failed)
+            WriteDue(then);
+        if (m_failed)
+            return 1;
+        if (m_hungUp)
+            return 0;
+    }
+}
+
+void Simulator::OnOpenCloseEvents(Clock::time_point now)
+{
+    for (bool event : m_pty.ReadOpenCloseEvents())
+        m_events.push_back(event);
+    while (!m_events.empty() && !m_hungUp)
+    {
+        const bool open = m_events.front();
+        m_events.erase(m_events.begin());
+        if (open)
+        {
+            if (m_opens++ == 0)
+                StartSession(now);
+        }
+        else if (m_opens > 0 && --m_opens == 0)
+        {
+            // Bytes read from here on may be the next session's when the PC has opened the port
+            // again: look for that open first.
+            for (bool event : m_pty.ReadOpenCloseEvents())
+                m_events.push_back(event);
+            const bool reopened = std::find(m_events.begin(), m_events.end(), true) != m_events.end();
+            EndSession(now, reopened);
+        }
+    }
+}
+
+void Simulator::StartSession(Clock::time_point now)
+{
+    m_received = m_sent = m_replies = m_invertedUpTo = 0;
+    m_silent = m_wrongNext = false;
+    m_log.Info("the PC opened the port");
+    m_session.Opened(now);
+}
+
+void Simulator::EndSession(Clock::time_point now, bool reopened)
+{
+    ReadPc(now);
+    // An E-memory upload ends with an ETB that the PC sends just before it closes the port.
+    if (m_session.AwaitsClosingEtb() && m_line.PeekInbound() == ctl::ETB)
+    {
+        m_line.PopInbound();
+        Deliver(ctl::ETB, now);
+    }
+    if (!reopened && !m_line.InboundEmpty())
+    {
+        m_log.Warning("the PC closed the port; " + std::to_string(m_line.InboundCount()) +
+                      " bytes it sent were not taken");
+        m_line.DropInbound();
+    }
+    m_session.Closed();
+    m_line.DropOutbound();
+    m_writeBlocked = false;
+    // What the PC did not read must not reach whoever opens the port next.
+    std::string data;
+    m_pty.DiscardPcInput(data);
+    m_line.Received(data, now);
+    m_log.Info("the PC closed the port");
+}
+
+bool Simulator::ReadPc(Clock::time_point now)
+{
+    for (;;)
+    {
+        std::string data;
+        bool flushed = false;
+        const Pty::ReadResult result = m_pty.Read(data, flushed);
+        if (result == Pty::ReadResult::Nothing)
+            return true;
+        if (result == Pty::ReadResult::Error)
+        {
+            m_log.Error(std::string("reading the terminal: ") + std::strerror(errno));
+            m_failed = true;
+            return false;
+        }
+        if (!data.empty())
+        {
+            if (m_session.IsOpen())
+            {
+                m_log.Traffic("in: " + HexDump(data));
+                m_line.Received(data, now);
+            }
+            else
+                m_log.Warning(std::to_string(data.size()) + " bytes came while the port was closed: dropped");
+        }
+        if (flushed)
+            m_session.OnInputFlushed(now);
+    }
+}
+
+void Simulator::DeliverArrived(Clock::time_point now)
+{
+    unsigned char byte;
+    while (!m_hungUp && m_line.PopArrived(now, byte))
+        Deliver(byte, now);
+}
+
+void Simulator::Deliver(unsigned char byte, Clock::time_point now)
+{
+    ++m_received;
+    if (const Fault* fault = FindFault(Fault::Point::Rx, m_received))
+    {
+        m_log.Info("fault: " + fault->Describe());
+        if (fault->action == Fault::Action::HangUp)
+        {
+            m_line.QueueHangUp(now);
+            m_silent = true;
+        }
+        else if (fault->action == Fault::Action::Silent)
+            m_silent = true;
+        else
+            m_wrongNext = true;
+    }
+    m_session.OnByte(byte, now);
+}
+
+bool Simulator::MoreInputQueued()
+{
+    return !m_line.InboundEmpty() || m_pty.Unread() > 0;
+}
+
+const Fault* Simulator::FindFault(Fault::Point point, unsigned long count) const
+{
+    for (const Fault& fault : m_options.faults)
+        if (fault.point == point && fault.index == count)
+            return &fault;
+    return nullptr;
+}
+
+void Simulator::Send(Reply reply)
+{
+    const Clock::time_point now = Clock::now();
+    ++m_replies;
+    const std::string name = reply.index ? reply.step + ":" + std::to_string(reply.index) : reply.step;
+    if (m_silent)
+    {
+        m_log.Traffic("silent: " + name + " not sent");
+        return;
+    }
+    // A hang-up wins over silence, silence over a wrong reply.
+    auto rank = [](const Fault& fault) {
+        return fault.action == Fault::Action::HangUp ? 3 : fault.action == Fault::Action::Silent ? 2 : 1;
+    };
+    const Fault* chosen = nullptr;
+    for (const Fault& fault : m_options.faults)
+        if (fault.MatchesStep(reply.step, reply.index, m_replies) && (!chosen || rank(fault) > rank(*chosen)))
+            chosen = &fault;
+    if (chosen)
+    {
+        m_log.Info("fault: " + chosen->Describe() + " (reply " + name + ")");
+        if (chosen->action == Fault::Action::HangUp)
+        {
+            m_line.QueueHangUp(now);
+            m_silent = true;
+            return;
+        }
+        if (chosen->action == Fault::Action::Silent)
+        {
+            m_silent = true;
+            return;
+        }
+        reply.bytes = reply.wrong;
+    }
+    else if (m_wrongNext)
+    {
+        m_log.Info("fault: wrong reply " + name);
+        reply.bytes = reply.wrong;
+    }
+    m_wrongNext = false;
+    m_log.Traffic("out " + name + ": " + HexDump(reply.bytes));
+    const std::size_t piece = m_options.split ? m_options.split : reply.bytes.size();
+    const auto pause = std::chrono::milliseconds(m_options.splitPauseMs);
+    for (std::size_t at = 0; at < reply.bytes.size(); at += piece)
+        m_line.Queue(reply.bytes.substr(at, piece), at ? Clock::duration(pause) : Clock::duration::zero(),
+                     now);
+}
+
+void Simulator::WriteDue(Clock::time_point now)
+{
+    m_writeBlocked = false;
+    for (;;)
+    {
+        bool hangUp = false;
+        std::size_t count = m_line.Due(now, hangUp);
+        if (hangUp)
+            return HangUp("as told");
+        if (count == 0)
+            return;
+        unsigned char* bytes = m_line.Head();
+        // Byte faults: the n-th byte sent is byte m_sent + 1 + i.
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const Fault* fault = FindFault(Fault::Point::Tx, m_sent + 1 + i);
+            if (!fault)
+                continue;
+            if (fault->action == Fault::Action::Wrong)
+            {
+                // Once only, though a short write may bring the byte round again.
+                if (m_sent + 1 + i > m_invertedUpTo)
+                {
+                    m_log.Info("fault: " + fault->Describe());
+                    bytes[i] = static_cast<unsigned char>(~bytes[i]);
+                    m_invertedUpTo = m_sent + 1 + i;
+                }
+                continue;
+            }
+            // Silence or hang-up: the bytes before it still go.
+            count = i;
+            if (count == 0)
+            {
+                m_log.Info("fault: " + fault->Describe());
+                m_silent = true;
+                m_line.DropOutbound();
+                if (fault->action == Fault::Action::HangUp)
+                    HangUp("as told");
+                return;
+            }
+            break;
+        }
+        const long written = m_pty.Write(bytes, count);
+        if (written < 0)
+        {
+            m_log.Error(std::string("writing the terminal: ") + std::strerror(errno));
+            m_failed = true;
+            return;
+        }
+        if (written == 0)
+        {
+            // The PC is not reading: wait until the terminal takes more.
+            m_writeBlocked = true;
+            return;
+        }
+        m_sent += static_cast<unsigned long>(written);
+        m_line.Sent(static_cast<std::size_t>(written), now);
+    }
+}
+
+void Simulator::HangUp(const std::string& why)
+{
+    m_log.Info("hanging up (" + why + "): the terminal is closed");
+    m_pty.HangUp();
+    m_hungUp = true;
+}

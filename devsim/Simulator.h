@@ -1,0 +1,65 @@
+#pragma once
+
+#include "devsim/Family.h"
+#include "devsim/Fault.h"
+#include "devsim/LineTiming.h"
+#include "devsim/Session.h"
+#include "devsim/UniqueFd.h"
+
+#include <string>
+#include <vector>
+
+class Log;
+class Pty;
+class Storage;
+struct Options;
+
+// The device's event loop: follows the PC opening and closing the port, takes its bytes as they
+// arrive on the (imitated) line, and sends the replies, misbehaving where told to.
+class Simulator : private DeviceContext
+{
+public:
+    Simulator(const Options& options, Log& log, const Storage& storage, Pty& pty);
+    // Serves until a stop signal (returns 0) or a hang-up asked for (returns 0); 1 on a failure
+    // of the terminal itself.
+    int Run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Send(Reply reply) override;
+    bool MoreInputQueued() override;
+    Log& GetLog() override { return m_log; }
+    const Storage& GetStorage() override { return m_storage; }
+    const Options& GetOptions() override { return m_options; }
+
+    bool SetUpSignals();
+    void OnOpenCloseEvents(Clock::time_point now);
+    void StartSession(Clock::time_point now);
+    void EndSession(Clock::time_point now, bool reopened);
+    bool ReadPc(Clock::time_point now);
+    void DeliverArrived(Clock::time_point now);
+    void Deliver(unsigned char byte, Clock::time_point now);
+    void WriteDue(Clock::time_point now);
+    void HangUp(const std::string& why);
+    const Fault* FindFault(Fault::Point point, unsigned long count) const;
+
+    const Options& m_options;
+    Log& m_log;
+    const Storage& m_storage;
+    Pty& m_pty;
+    LineTiming m_line;
+    Session m_session;
+    UniqueFd m_signals;
+
+    int m_opens = 0;            // open descriptors of the PC side
+    std::vector<bool> m_events; // open/close events read but not handled yet
+    bool m_writeBlocked = false;
+    bool m_hungUp = false;
+    bool m_failed = false;
+    // Per session.
+    unsigned long m_received = 0, m_sent = 0, m_replies = 0;
+    unsigned long m_invertedUpTo = 0; // tx byte faults already applied
+    bool m_silent = false;    // a fault silenced the device until the port closes
+    bool m_wrongNext = false; // the next reply is to be wrong (rx fault)
+};

@@ -1,0 +1,141 @@
+#include "tests/devsim/Frames.h"
+#include "tests/devsim/ScriptedPc.h"
+#include "tests/support/DevSim.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+using namespace frames;
+
+namespace
+{
+// Wake-up and selection of an E-memory upload; returns the two replies.
+std::string Handshake(ScriptedPc& pc)
+{
+    std::string replies;
+    EXPECT_TRUE(pc.Write(Ch(SOH)));
+    replies += pc.Read(1, kReplyMs);
+    EXPECT_TRUE(pc.Write("E1\r"));
+    replies += pc.Read(1, kReplyMs);
+    return replies;
+}
+} // namespace
+
+struct ReplyFault
+{
+    const char* name;
+    std::vector<std::string> options;
+    std::string replies; // to SOH, "E1" CR, frame 1, frame 2 (sent only while replies come)
+};
+
+class DevSimReplyFaults : public testing::TestWithParam<ReplyFault>
+{
+};
+
+TEST_P(DevSimReplyFaults, ChangeTheRepliesAsTold)
+{
+    DevSim device(GetParam().options);
+    ScriptedPc pc(device.SlavePath());
+    std::string replies = Handshake(pc);
+    for (int frame = 0; frame < 2 && replies.size() == 2u + frame; ++frame)
+    {
+        ASSERT_TRUE(pc.Write(Frame("data")));
+        replies += pc.Read(1, kReplyMs);
+    }
+    // Nothing more than what is expected comes, and silence really is silence.
+    replies += pc.Read(1, kSilenceMs);
+    EXPECT_EQ(replies, GetParam().replies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DevSimReplyFaults,
+    testing::Values(ReplyFault{"None", {}, Ch(ACK) + Ch(ACK) + Ch(ACK) + Ch(ACK)},
+                    ReplyFault{"WrongWake", {"--wrong-at", "wake"}, Ch(NAK) + Ch(ACK) + Ch(ACK) + Ch(ACK)},
+                    ReplyFault{"WrongSecondFrame", {"--wrong-at", "frame:2"}, Ch(ACK) + Ch(ACK) + Ch(ACK) + Ch(NAK)},
+                    ReplyFault{"WrongEveryFrame", {"--wrong-at", "frame"}, Ch(ACK) + Ch(ACK) + Ch(NAK) + Ch(NAK)},
+                    ReplyFault{"WrongThirdReply", {"--wrong-at", "reply:3"}, Ch(ACK) + Ch(ACK) + Ch(NAK) + Ch(ACK)},
+                    ReplyFault{"SilentAtSelect", {"--silent-at", "select"}, Ch(ACK)},
+                    ReplyFault{"SilentAtFirstFrame", {"--silent-at", "frame:1"}, Ch(ACK) + Ch(ACK)},
+                    // Byte 5 from the PC is the STX of frame 1.
+                    ReplyFault{"SilentFromReceivedByte", {"--silent-at", "rx:5"}, Ch(ACK) + Ch(ACK)},
+                    ReplyFault{"WrongAfterReceivedByte", {"--wrong-at", "rx:5"}, Ch(ACK) + Ch(ACK) + Ch(NAK) + Ch(ACK)},
+                    ReplyFault{"WrongSentByte", {"--wrong-at", "tx:2"},
+                               Ch(ACK) + static_cast<char>(~ACK) + Ch(ACK) + Ch(ACK)},
+                    ReplyFault{"SilentFromSentByte", {"--silent-at", "tx:3"}, Ch(ACK) + Ch(ACK)}),
+    [](const testing::TestParamInfo<ReplyFault>& info) { return info.param.name; });
+
+TEST(DevSimFaults, SilentAtSentByteCutsAReply)
+{
+    // Replies: ACK, ACK, then the frame: bytes 3 and 4 (STX and the first data byte) still go.
+    DevSim device({"--silent-at", "tx:5"});
+    std::ofstream(device.EMemoryPath(1), std::ios::binary) << "abcdef";
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_TRUE(pc.Write(Ch(ENQ)));
+    ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    ASSERT_TRUE(pc.Write("E1\r"));
+    ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    ASSERT_TRUE(pc.Write(Ch(ACK)));
+    EXPECT_EQ(pc.Read(8, 200), Ch(STX) + "a");
+}
+
+struct HangUpFault
+{
+    const char* name;
+    std::string when;
+    std::string replies; // what comes before the hang-up
+};
+
+class DevSimHangUps : public testing::TestWithParam<HangUpFault>
+{
+};
+
+TEST_P(DevSimHangUps, ClosesTheTerminalAndEnds)
+{
+    DevSim device({"--hangup-at", GetParam().when});
+    ScriptedPc pc(device.SlavePath());
+    std::string replies;
+    ASSERT_TRUE(pc.Write(Ch(SOH)));
+    replies += pc.Read(1, 200);
+    pc.Write("E1\r");
+    replies += pc.Read(1, 200);
+    EXPECT_EQ(replies, GetParam().replies);
+    EXPECT_TRUE(pc.SeesHangUp(kReplyMs));
+    ASSERT_TRUE(device.WaitForExit(kReplyMs));
+    EXPECT_EQ(device.ExitStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DevSimHangUps,
+                         testing::Values(HangUpFault{"AtStep", "select", Ch(ACK)},
+                                         HangUpFault{"AtReceivedByte", "rx:3", Ch(ACK)},
+                                         HangUpFault{"AtSentByte", "tx:2", Ch(ACK)},
+                                         HangUpFault{"AtFirstReply", "reply:1", ""}),
+                         [](const testing::TestParamInfo<HangUpFault>& info) { return info.param.name; });
+
+TEST(DevSimFaults, SplitRepliesComeInPiecesWithAPause)
+{
+    DevSim device({"--mode", "block", "--ready-repeat", "0", "--split", "1", "--split-pause", "400"});
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_EQ(pc.Read(1, kReplyMs), "C");
+    ASSERT_TRUE(pc.Write(CrcBlock(0, "s.bin", 128, '\0')));
+    EXPECT_EQ(pc.ReadSome(kReplyMs), Ch(ACK));
+    // The second piece waits for the pause.
+    EXPECT_EQ(pc.Read(1, kSilenceMs), "");
+    EXPECT_EQ(pc.Read(1, kReplyMs), "C");
+}
+
+TEST(DevSimFaults, BaudRateSlowsBothDirections)
+{
+    // 600 baud: 10 bits a byte take 16.7 ms. The 3-byte selection arrives after 50 ms and the
+    // ACK takes 16.7 ms more; whatever else delays it only adds.
+    DevSim device({"--baud", "600"});
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_TRUE(pc.Write(Ch(SOH)));
+    ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pc.Write("E1\r"));
+    ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(60));
+}

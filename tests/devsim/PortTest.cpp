@@ -1,0 +1,142 @@
+#include "tests/devsim/Frames.h"
+#include "tests/devsim/ScriptedPc.h"
+#include "tests/support/DevSim.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace frames;
+namespace fs = std::filesystem;
+
+TEST(DevSimPort, AllModeSendsReadyOnlyWhenThePcStaysSilent)
+{
+    DevSim device({"--ready-after", "20", "--ready-repeat", "0"});
+    {
+        ScriptedPc pc(device.SlavePath());
+        EXPECT_EQ(pc.Read(2, kReplyMs), "C");
+    }
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_TRUE(pc.Write(Ch(SOH)));
+    // An unasked 'C' would come first and spoil the handshake.
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    EXPECT_EQ(pc.Read(1, 20 + kSilenceMs), "");
+}
+
+TEST(DevSimPort, BlockModeSendsReadyAtOpenAndAgainAfterSilence)
+{
+    DevSim device({"--mode", "block", "--ready-repeat", "30"});
+    ScriptedPc pc(device.SlavePath());
+    EXPECT_EQ(pc.Read(1, kReplyMs), "C");
+    EXPECT_EQ(pc.Read(1, kReplyMs), "C");
+}
+
+TEST(DevSimPort, ReadyIsSentAgainWhenThePcFlushesIt)
+{
+    DevSim device({"--mode", "block", "--ready-repeat", "0"});
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_TRUE(pc.WaitForInput(kReplyMs));
+    pc.FlushInput();
+    EXPECT_EQ(pc.Read(1, kReplyMs), "C");
+}
+
+TEST(DevSimPort, WhatThePcLeftUnreadDoesNotReachTheNextSession)
+{
+    DevSim device({"--demo"});
+    {
+        ScriptedPc pc(device.SlavePath());
+        ASSERT_TRUE(pc.Write("OKOSERIA3\r\n"));
+        ASSERT_EQ(pc.Read(25, kReplyMs).size(), 25u);
+    }
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_TRUE(pc.Write(Ch(ENQ)));
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+}
+
+TEST(DevSimPort, EachSessionStartsFromTheBeginning)
+{
+    DevSim device;
+    {
+        ScriptedPc pc(device.SlavePath());
+        ASSERT_TRUE(pc.Write(Ch(SOH)));
+        EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+        ASSERT_TRUE(pc.Write("E1\r" + Ch(STX) + "half a frame"));
+        EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    }
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_TRUE(pc.Write(Ch(ENQ)));
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    ASSERT_TRUE(pc.Write("E2\r"));
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+}
+
+TEST(DevSimPort, ClosingEtbIsTakenAlsoWhenThePortClosesAtOnce)
+{
+    DevSim device;
+    for (int round = 0; round < 3; ++round)
+    {
+        ScriptedPc pc(device.SlavePath());
+        ASSERT_TRUE(pc.Write(Ch(SOH)));
+        ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+        ASSERT_TRUE(pc.Write("E1\r"));
+        ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+        ASSERT_TRUE(pc.Write(Frame("z")));
+        ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+        ASSERT_TRUE(pc.Write(Ch(ETB)));
+    }
+    ScriptedPc last(device.SlavePath());
+    ASSERT_TRUE(last.Write(Ch(ENQ)));
+    ASSERT_EQ(last.Read(1, kReplyMs), Ch(ACK));
+    last.Close();
+    EXPECT_EQ(device.Stop(), 0);
+    EXPECT_EQ(device.LogText().find("without ETB"), std::string::npos) << device.LogText();
+}
+
+TEST(DevSimPort, StopSignalEndsCleanlyAndRemovesTheLink)
+{
+    TempDir folder;
+    const std::string link = folder.Path() + "/device";
+    DevSim device({"--link", link});
+    EXPECT_EQ(fs::read_symlink(link).string(), device.SlavePath());
+    EXPECT_EQ(device.Stop(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST(DevSimPort, LinkDoesNotReplaceAFile)
+{
+    TempDir folder;
+    const std::string file = folder.Path() + "/device";
+    std::ofstream(file) << "keep";
+    EXPECT_THROW(DevSim({"--link", file}), std::runtime_error);
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+class DevSimCommandLine : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(DevSimCommandLine, BadCommandLineEndsWithStatusTwo)
+{
+    const std::string command = DevSim::BinaryPath() + " " + GetParam() + " >/dev/null 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DevSimCommandLine,
+                         testing::Values("--nonsense", "--mode fast", "--baud x", "--wrong-at blok:2",
+                                         "--silent-at rx", "--hangup-at frame:0", "--demo", "stray"));
+
+TEST(DevSimCommandLine, HelpEndsWithStatusZero)
+{
+    const std::string command = DevSim::BinaryPath() + " --help >/dev/null </dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

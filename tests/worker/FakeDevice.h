@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Kody/Watek.h"
+
+#include <wx/arrstr.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// What the worker did with its protocol and interface, written on the worker thread and read by
+// the test: every creation, deletion and protocol call as one line of text. Shared with the fakes,
+// which the worker may still be deleting after its last report.
+class DeviceLog : public std::enable_shared_from_this<DeviceLog>
+{
+public:
+    void Add(const std::string& line);
+    std::vector<std::string> Lines();
+    // Waits until line has been written, or the time is up; returns whether it was.
+    bool WaitForLine(const std::string& line,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // Script for the fake protocol.
+    void GiveList(const std::vector<std::string>& names, int result);
+    void SetResult(const std::string& path, int result);
+
+    // The worker's factories, making fakes that write into this log.
+    CWatekRoboczy::DeviceFactories Factories();
+
+    // The line settings of the interfaces made so far.
+    std::vector<ctb::SerialPort_DCS> Settings();
+
+private:
+    friend class FakeProtocol;
+    std::mutex m_mutex;
+    std::condition_variable m_added;
+    std::vector<std::string> m_lines;
+    std::vector<std::string> m_list;
+    int m_listResult = 0;
+    std::map<std::string, int> m_results;
+    std::vector<ctb::SerialPort_DCS> m_settings;
+};
+
+// A protocol that only writes down its calls, with the name of the interface it is bound to.
+class FakeProtocol : public CProtocol
+{
+public:
+    explicit FakeProtocol(std::shared_ptr<DeviceLog> log);
+    ~FakeProtocol() override;
+
+    wxString read() override { return wxString(); }
+    int upload(wxString memory, wxString path, long orderTimeout, long writeTimeout) override;
+    int download(wxString memory, wxString path, long orderTimeout, long readTimeout) override;
+    // Fills the list on success; on failure leaves it as it was, as the real one does.
+    int PobierzListePlikow(wxArrayString& list, long orderTimeout, long readTimeout) override;
+    void enddownload() override {}
+
+private:
+    std::string Via();
+    std::shared_ptr<DeviceLog> m_log;
+};
+
+class FakeLink : public CInterface
+{
+public:
+    FakeLink(std::shared_ptr<DeviceLog> log, const wxString& port);
+    ~FakeLink() override;
+
+    int Connect() override { return 0; }
+    int Disconnect() override { return 0; }
+    int SendAndRead(char*&, unsigned int& length, unsigned int, long, int) override
+    {
+        length = 0;
+        return 0;
+    }
+    int Read(char*&, unsigned int& length, long) override
+    {
+        length = 0;
+        return 0;
+    }
+    wxString GetInterfaceName() override { return m_port; }
+
+private:
+    std::shared_ptr<DeviceLog> m_log;
+    wxString m_port;
+};

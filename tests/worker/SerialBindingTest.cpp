@@ -1,0 +1,87 @@
+// The worker with its real protocol and serial port, the test playing the device on a
+// pseudo-terminal mapped to a port number.
+#include "Kody/Watek.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/ReportSink.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include <cstdlib>
+
+namespace
+{
+using Reports = std::vector<ReportSink::Report>;
+
+// A 13-byte file list entry: the name padded with blanks to 8 bytes, then 5 bytes not looked at.
+std::string Entry(const std::string& name)
+{
+    return (name + std::string(8 - name.size(), ' ')) + "00000";
+}
+
+class SerialBinding : public ::testing::Test
+{
+protected:
+    void SetUp() override { setenv("MIROLAN_COM7", pty.SlavePath().c_str(), 1); }
+    void TearDown() override { unsetenv("MIROLAN_COM7"); }
+    void Post(CZadanie::tCOMMANDS code, const wxString& text = wxString())
+    {
+        queue.DodajZadanie(CZadanie(code, text), CKolejka::PRIORITY_NORMAL);
+    }
+
+    TempHome home; // the port mapping may look into the settings file
+    PtyPair pty;
+    ReportSink sink;
+    CKolejka queue{&sink};
+};
+} // namespace
+
+TEST_F(SerialBinding, LongProtocolTalksThroughThePortWithTheStringsLineSettings)
+{
+    auto* worker = new CWatekRoboczy(&queue, 0);
+    ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
+    Post(CZadanie::CMD_SET_MEMORY, "Data QL series");
+    Post(CZadanie::CMD_SET_PROTOCOL, "LONG");
+    // Short order time-out: the list ends when the device falls silent.
+    Post(CZadanie::CMD_SET_INTERFACE, "COM;com7;19200;7;2;2;0;1;30;1000;1000");
+    Post(CZadanie::CMD_LIST_FILES);
+
+    EXPECT_EQ("OSK\r\n", pty.Read(5, std::chrono::seconds(5)));
+    // The port is open now: its line settings are those of the string.
+    termios line{};
+    ASSERT_EQ(0, tcgetattr(pty.MasterFd(), &line));
+    EXPECT_EQ(B19200, cfgetospeed(&line));
+    EXPECT_EQ(CS7, line.c_cflag & CSIZE);
+    EXPECT_EQ(PARENB, line.c_cflag & (PARENB | PARODD));
+    EXPECT_EQ(CSTOPB, line.c_cflag & CSTOPB);
+    EXPECT_EQ(IXON | IXOFF, line.c_iflag & (IXON | IXOFF));
+    ASSERT_TRUE(pty.Write(Entry("F1") + Entry("") + Entry("F2")));
+
+    ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_FILE_NAME));
+    Post(CZadanie::CMD_NEXT_FILE_NAME);
+    Post(CZadanie::CMD_NEXT_FILE_NAME);
+    Post(CZadanie::CMD_EXIT);
+    ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_EXIT));
+    const Reports expected{
+        {6001, "", 1},       {6014, "Data QL series", 0}, {6017, "F1", 0},
+        {6017, "F2", 0},     {6017, "", 0},               {5006, "", 1},
+    };
+    EXPECT_EQ(expected, sink.Reports());
+}
+
+TEST_F(SerialBinding, APortThatCannotBeOpenedGivesTheOpenFailureResult)
+{
+    setenv("MIROLAN_COM7", "/nonexistent/mirolan-test-port", 1);
+    auto* worker = new CWatekRoboczy(&queue, 0);
+    ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
+    Post(CZadanie::CMD_SET_MEMORY, "E1");
+    Post(CZadanie::CMD_SET_PROTOCOL, "LONG");
+    Post(CZadanie::CMD_SET_INTERFACE, "COM;com7;9600;8;0;1;0;0;30;30;30");
+    Post(CZadanie::CMD_UPLOAD, "/nonexistent/image.bin");
+    Post(CZadanie::CMD_EXIT);
+    ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_EXIT));
+    const Reports expected{{6001, "", 1}, {6014, "E1", 0}, {6016, "", -1}, {5006, "", 1}};
+    EXPECT_EQ(expected, sink.Reports());
+}

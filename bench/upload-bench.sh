@@ -61,13 +61,17 @@ sz_once() {
 printf '%-10s %-8s %12s %12s   (median of %d runs, %d bytes)\n' line sender seconds KiB/s "$runs" "$size"
 for baud in $bauds; do
   label=$([[ $baud == 0 ]] && echo unpaced || echo "$baud")
+  # Taken in turns, so that a busy machine weighs on both senders alike.
+  loader_times=() sz_times=()
+  for ((i = 0; i < runs; i++)); do
+    loader_times+=("$(loader_once "$baud")")
+    sz_times+=("$(sz_once "$baud")")
+  done
   for sender in loader sz; do
-    times=()
-    for ((i = 0; i < runs; i++)); do
-      times+=("$("${sender}_once" "$baud")")
-    done
+    declare -n times=${sender}_times
     m=$(printf '%s\n' "${times[@]}" | median)
     printf '%-10s %-8s %12s %12.0f   [%s]\n' "$label" "$sender" "$m" \
       "$(awk -v s="$size" -v t="$m" 'BEGIN { print s / 1024 / t }')" "${times[*]}"
+    unset -n times
   done
 done

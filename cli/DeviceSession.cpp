@@ -3,6 +3,7 @@
 #include "cli/LinkSettings.h"
 #include "cli/Messages.h"
 #include "link/PortNames.h"
+#include "link/ctb/DeviceNames.h"
 
 namespace
 {

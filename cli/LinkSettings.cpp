@@ -115,7 +115,7 @@ InterfaceParams EffectiveInterfaceParams(const LineOverrides& overrides,
 {
     InterfaceParams params = SavedInterfaceParams(notes);
     if (overrides.port)
-        params.port = wxString(*overrides.port, wxConvFile);
+        params.port = wxString(overrides.port->c_str(), wxConvFile);
     if (overrides.baud)
         params.baud = static_cast<std::int32_t>(*overrides.baud);
     if (overrides.dataBits)

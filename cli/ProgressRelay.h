@@ -5,22 +5,34 @@
 #include <wx/event.h>
 #include <wx/thread.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 // The protocol reports its percentages only to an owner that is a worker thread. This gives it
-// one that is never run: its reports come back at once, on the thread that runs the transfer.
+// an idle one: the reports the protocol makes through it come back at once, on the thread that
+// runs the transfer, and never wait in an event queue.
 class ProgressRelay
 {
 public:
     ProgressRelay();
+    // Ends the worker and waits until its thread is gone.
     ~ProgressRelay();
     ProgressRelay(const ProgressRelay&) = delete;
     ProgressRelay& operator=(const ProgressRelay&) = delete;
 
-    // The owner to give the protocol.
+    // The owner to give the protocol (null when no thread could be made).
     wxThread* Owner();
-    // Called with every percentage the protocol reports.
+    // Called with every percentage the protocol reports. Set it before the first transfer.
     void SetListener(std::function<void(int)> listener) { m_receiver.listener = std::move(listener); }
+
+    // Set by the worker's thread as the very last thing it does.
+    struct EndSignal
+    {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
 
 private:
     // Takes the queue's report events as they are posted, instead of queueing them.
@@ -32,5 +44,7 @@ private:
 
     Receiver m_receiver;
     CKolejka m_queue{&m_receiver};
-    wxThread* m_worker; // detached: frees itself once told to end
+    EndSignal m_end;
+    wxThread* m_worker; // detached: the toolkit deletes it once it has ended
+    bool m_running = false;
 };

@@ -47,8 +47,8 @@ void RemoveStagingOnSignals()
 std::unique_ptr<StagedFile> StagedFile::Create(const wxString& folder, const wxString& name,
                                                std::string& error)
 {
-    const wxString target = folder + "/" + name;
-    const std::string dir = OnDisk(folder);
+    const wxString target = folder.empty() ? name : folder + "/" + name;
+    const std::string dir = folder.empty() ? std::string(".") : OnDisk(folder);
     const std::string file = OnDisk(target);
     if (dir.empty() || file.empty())
     {

@@ -11,7 +11,7 @@
 class StagedFile
 {
 public:
-    // folder and name of the target; folder is used as given ("." for the current one). Null,
+    // folder and name of the target; folder is used as given (empty for the current one). Null,
     // with the reason in error, when the folder is missing or cannot be written into, or the
     // target is a folder.
     static std::unique_ptr<StagedFile> Create(const wxString& folder, const wxString& name,

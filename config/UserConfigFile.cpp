@@ -1,7 +1,7 @@
 #include "config/UserConfigFile.h"
 
 #include <wx/filename.h>
-#include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -10,9 +10,12 @@ const wxString kAppName = "Mirolan Loader";
 
 std::unique_ptr<wxFileConfig> OpenUserConfigFile()
 {
-    // The XDG layout must be chosen before the file name is worked out.
-    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
-    const wxString file = wxStandardPaths::Get().GetUserConfigDir() + "/" + kAppName + ".conf";
+    // The XDG layout, worked out here rather than through the toolkit's shared paths object:
+    // the worker thread reads the port settings too.
+    wxString folder;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &folder) || folder.empty())
+        folder = wxGetHomeDir() + "/.config";
+    const wxString file = folder + "/" + kAppName + ".conf";
     wxFileName::Mkdir(wxFileName(file).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     return std::make_unique<wxFileConfig>(kAppName, wxString(), file, wxString(),
                                           wxCONFIG_USE_LOCAL_FILE);

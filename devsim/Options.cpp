@@ -280,6 +280,12 @@ Faults (each may be given more than once; they act in every session):
     record   a record of a data file (header records included)
   A session lasts from the PC opening the port to it closing it.
 
+Sessions:
+  Each session begins afresh: an exchange the PC left unfinished is dropped,
+  and so are the bytes the PC did not read and those the device had not sent
+  yet. A PC that opens the port again before the device has seen it close may
+  still read such bytes, as on a real line: flush the input after opening.
+
 Messages:
   --log FILE          also write every message to FILE
   -v, --verbose       also log every reply and every byte received

@@ -12,33 +12,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 Simulator::Simulator(const Options& options, Log& log, const Storage& storage, Pty& pty)
     : m_options(options), m_log(log), m_storage(storage), m_pty(pty), m_line(options.baud),
       m_session(*this)
 {
-}
-
-bool Simulator::SetUpSignals()
-{
+    // Taken over before anyone learns the terminal's path, so that an early stop is clean too.
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
     sigaddset(&stop, SIGINT);
     sigaddset(&stop, SIGHUP);
-    if (sigprocmask(SIG_BLOCK, &stop, nullptr) != 0)
-        return false;
-    m_signals.Reset(::signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC));
-    return m_signals.Valid();
+    if (sigprocmask(SIG_BLOCK, &stop, nullptr) == 0)
+        m_signals.Reset(::signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC));
+    if (!m_signals.Valid())
+        throw std::runtime_error(std::string("stop signals cannot be watched: ") + std::strerror(errno));
 }
 
 int Simulator::Run()
 {
-    if (!SetUpSignals())
-    {
-        m_log.Error(std::string("signals cannot be watched: ") + std::strerror(errno));
-        return 1;
-    }
     for (;;)
     {
         const Clock::time_point now = Clock::now();

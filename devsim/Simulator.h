@@ -19,6 +19,7 @@ struct Options;
 class Simulator : private DeviceContext
 {
 public:
+    // Throws std::runtime_error when the stop signals cannot be watched.
     Simulator(const Options& options, Log& log, const Storage& storage, Pty& pty);
     // Serves until a stop signal (returns 0) or a hang-up asked for (returns 0); 1 on a failure
     // of the terminal itself.
@@ -33,7 +34,6 @@ private:
     const Storage& GetStorage() override { return m_storage; }
     const Options& GetOptions() override { return m_options; }
 
-    bool SetUpSignals();
     void OnOpenCloseEvents(Clock::time_point now);
     void StartSession(Clock::time_point now);
     void EndSession(Clock::time_point now, bool reopened);

@@ -49,6 +49,7 @@ int main(int argc, char** argv)
             log.Error("--link: " + error);
             return 1;
         }
+        Simulator simulator(options, log, storage, pty);
         // The first line of output is what whoever started the device waits for.
         std::printf("%s\n", pty.SlavePath().c_str());
         std::fflush(stdout);
@@ -56,7 +57,6 @@ int main(int argc, char** argv)
                  (options.link.empty() ? std::string() : " (link " + options.link + ")") +
                  (options.mode == Options::Mode::Block ? ", block bootloader only" : ", every memory") +
                  (storage.Enabled() ? ", storage " + options.dir : ", no storage"));
-        Simulator simulator(options, log, storage, pty);
         return simulator.Run();
     }
     catch (const std::exception& failure)

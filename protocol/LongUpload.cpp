@@ -109,14 +109,14 @@ int CLongProtocol::UploadLines(ImageFile& image, long writeTimeout)
         if (last)
             return UPLOAD_OK;
     }
-    // The file changed under us since it was checked.
+    // Bad here means the file changed under us after it was checked.
     return step == ImageFile::Line::End ? UPLOAD_OK : UPLOAD_FILE_ERROR;
 }
 
 int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long writeTimeout)
 {
     m_blockLength = CrcBlock::kLong;
-    // One spare byte: Exchange wants room for the reply after the request.
+    // One spare byte: Exchange wants one more than the request, and growing would move the block.
     std::vector<char> block(CrcBlock::kLongOnWire + 1);
     std::vector<char> reply;
     const wxString name = NamePart(path);
@@ -153,8 +153,9 @@ int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long wri
         const size_t payload = n < CrcBlock::kShort ? CrcBlock::kShort : CrcBlock::kLong;
         const size_t size =
             CrcBlock::Seal(block, static_cast<unsigned>(number & 0xFF), n, payload, kFill);
-        accepted = Exchange(block.data(), static_cast<unsigned>(size), block, 1, writeTimeout) == 1 &&
-                   block[0] == ACK;
+        accepted =
+            Exchange(block.data(), static_cast<unsigned>(size), block, 1, writeTimeout) == 1 &&
+            block[0] == ACK;
         report(number);
         if (!accepted)
             return UPLOAD_DATA_ERROR;

@@ -64,7 +64,7 @@ TEST(DevSimBlockBootloader, HeaderSizeCutsTheImageAsSzSendsIt)
     s.Ready();
     const std::string image = Pattern(1100, 2);
     // sz: "name NUL size mtime mode ...", 0x1A fill, a short last block of 128 bytes.
-    const std::string header = std::string("sz.img\0") + "1100 14600000000 100644 0 1 1100";
+    const std::string header = std::string("sz.img\0", 7) + "1100 14600000000 100644 0 1 1100";
     EXPECT_EQ(s.Exchange(CrcBlock(0, header, 128, '\0'), 2), kAckC);
     EXPECT_EQ(s.Exchange(CrcBlock(1, image.substr(0, 1024), 1024, 0x1A), 1), Ch(ACK));
     EXPECT_EQ(s.Exchange(CrcBlock(2, image.substr(1024), 128, 0x1A), 1), Ch(ACK));
@@ -161,7 +161,8 @@ TEST_P(DevSimBlockNames, NameThatWouldLeaveTheFolderIsRefused)
 {
     BlockSession s;
     s.Ready();
-    EXPECT_EQ(s.Exchange(CrcBlock(0, GetParam(), 128, '\0'), 2), Ch(NAK));
+    EXPECT_EQ(s.Exchange(CrcBlock(0, GetParam(), 128, '\0'), 1), Ch(NAK));
+    EXPECT_EQ(s.pc.Read(1, kSilenceMs), "");
     EXPECT_NE(s.device.LogText().find("header block refused"), std::string::npos);
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(s.device.Dir()).parent_path()))

@@ -59,7 +59,8 @@ TEST(DevSimDataMemory, SendsTheStoredRecordsByteForByteAsNameOrNameTxt)
     {
         ScriptedPc pc(device.SlavePath());
         ASSERT_TRUE(pc.Write("OKO" + name + "\r\n"));
-        EXPECT_EQ(pc.Read(stored.size() + 1, 200), stored) << name;
+        EXPECT_EQ(pc.Read(stored.size(), kReplyMs), stored) << name;
+        EXPECT_EQ(pc.Read(1, kSilenceMs), "");
     }
 }
 
@@ -90,7 +91,8 @@ TEST_P(DevSimDataFileChecks, BrokenFileIsNeitherListedNorSent)
     WriteFile(device.DataFilePath("BAD"), GetParam().bytes);
     ScriptedPc pc(device.SlavePath());
     ASSERT_TRUE(pc.Write("OSK\r\n"));
-    EXPECT_EQ(pc.Read(27, 200), "GOOD         1");
+    EXPECT_EQ(pc.Read(13, kReplyMs), "GOOD        1");
+    EXPECT_EQ(pc.Read(1, kSilenceMs), "");
     ASSERT_TRUE(pc.Write("OKOBAD\r\n"));
     EXPECT_EQ(pc.Read(1, kSilenceMs), "");
     EXPECT_NE(device.LogText().find(GetParam().logged), std::string::npos) << device.LogText();

@@ -64,7 +64,8 @@ TEST(DevSimEMemory, DownloadSendsAckPacedFramesThenALoneEtb)
     ASSERT_TRUE(pc.Write(Ch(ACK)));
     EXPECT_EQ(pc.Read(46, kReplyMs), Frame(memory.substr(256)));
     ASSERT_TRUE(pc.Write(Ch(ACK)));
-    EXPECT_EQ(pc.Read(2, kReplyMs), Ch(ETB));
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ETB));
+    EXPECT_EQ(pc.Read(1, kSilenceMs), "");
 }
 
 TEST(DevSimEMemory, MissingMemoryDownloadsAsEmpty)
@@ -76,7 +77,8 @@ TEST(DevSimEMemory, MissingMemoryDownloadsAsEmpty)
     ASSERT_TRUE(pc.Write("E4\r"));
     EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
     ASSERT_TRUE(pc.Write(Ch(ACK)));
-    EXPECT_EQ(pc.Read(2, kReplyMs), Ch(ETB));
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ETB));
+    EXPECT_EQ(pc.Read(1, kSilenceMs), "");
 }
 
 struct BadUpload

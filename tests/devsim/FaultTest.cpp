@@ -9,25 +9,11 @@
 
 using namespace frames;
 
-namespace
-{
-// Wake-up and selection of an E-memory upload; returns the two replies.
-std::string Handshake(ScriptedPc& pc)
-{
-    std::string replies;
-    EXPECT_TRUE(pc.Write(Ch(SOH)));
-    replies += pc.Read(1, kReplyMs);
-    EXPECT_TRUE(pc.Write("E1\r"));
-    replies += pc.Read(1, kReplyMs);
-    return replies;
-}
-} // namespace
-
 struct ReplyFault
 {
     const char* name;
     std::vector<std::string> options;
-    std::string replies; // to SOH, "E1" CR, frame 1, frame 2 (sent only while replies come)
+    std::string replies; // to SOH, "E1" CR, frame 1, frame 2
 };
 
 class DevSimReplyFaults : public testing::TestWithParam<ReplyFault>
@@ -36,17 +22,18 @@ class DevSimReplyFaults : public testing::TestWithParam<ReplyFault>
 
 TEST_P(DevSimReplyFaults, ChangeTheRepliesAsTold)
 {
+    const std::string& expected = GetParam().replies;
     DevSim device(GetParam().options);
     ScriptedPc pc(device.SlavePath());
-    std::string replies = Handshake(pc);
-    for (int frame = 0; frame < 2 && replies.size() == 2u + frame; ++frame)
+    std::string replies;
+    // A reply is waited for while one is expected; beyond that, silence is checked.
+    for (const std::string& request : {Ch(SOH), std::string("E1\r"), Frame("data"), Frame("data")})
     {
-        ASSERT_TRUE(pc.Write(Frame("data")));
-        replies += pc.Read(1, kReplyMs);
+        ASSERT_TRUE(pc.Write(request));
+        replies += pc.Read(1, replies.size() < expected.size() ? kReplyMs : kSilenceMs);
     }
-    // Nothing more than what is expected comes, and silence really is silence.
     replies += pc.Read(1, kSilenceMs);
-    EXPECT_EQ(replies, GetParam().replies);
+    EXPECT_EQ(replies, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -20,7 +20,8 @@ TEST(DevSimPort, AllModeSendsReadyOnlyWhenThePcStaysSilent)
     DevSim device({"--ready-after", "20", "--ready-repeat", "0"});
     {
         ScriptedPc pc(device.SlavePath());
-        EXPECT_EQ(pc.Read(2, kReplyMs), "C");
+        EXPECT_EQ(pc.Read(1, kReplyMs), "C");
+        EXPECT_EQ(pc.Read(1, kSilenceMs), "");
     }
     ScriptedPc pc(device.SlavePath());
     ASSERT_TRUE(pc.Write(Ch(SOH)));
@@ -46,18 +47,29 @@ TEST(DevSimPort, ReadyIsSentAgainWhenThePcFlushesIt)
     EXPECT_EQ(pc.Read(1, kReplyMs), "C");
 }
 
-TEST(DevSimPort, WhatThePcLeftUnreadDoesNotReachTheNextSession)
+class DevSimLeftovers : public testing::TestWithParam<std::vector<std::string>>
 {
-    DevSim device({"--demo"});
+};
+
+TEST_P(DevSimLeftovers, WhatThePcDidNotTakeDoesNotReachTheNextSession)
+{
+    std::vector<std::string> options = {"--demo"};
+    options.insert(options.end(), GetParam().begin(), GetParam().end());
+    DevSim device(options);
     {
         ScriptedPc pc(device.SlavePath());
         ASSERT_TRUE(pc.Write("OKOSERIA3\r\n"));
         ASSERT_EQ(pc.Read(25, kReplyMs).size(), 25u);
     }
+    ASSERT_TRUE(device.WaitForLog("the PC closed the port", kReplyMs));
     ScriptedPc pc(device.SlavePath());
     ASSERT_TRUE(pc.Write(Ch(ENQ)));
     EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
 }
+
+// At once the records wait unread in the terminal; paced, most are not sent yet.
+INSTANTIATE_TEST_SUITE_P(Cases, DevSimLeftovers,
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--baud", "19200"}));
 
 TEST(DevSimPort, EachSessionStartsFromTheBeginning)
 {

@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(BlockUploadTest, ImageOf1500BytesAsInTheDeviceManual)
+TEST_F(BlockUploadTest, ImageOf1500BytesIsHeaderTwoBlocksEotAndEndBlock)
 {
     const std::string bytes = Pattern(1500);
     Ready();

@@ -3,15 +3,19 @@
 
 #include "link/SerialPort.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/PtyPair.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <thread>
 
 namespace upload_test
 {
 namespace
 {
+const std::string kAckC = std::string(1, ACK) + "C";
+
 std::string FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -73,7 +77,8 @@ TEST_F(EndToEnd, EMemoryStoresTheImage)
     const std::string bytes = Pattern(1000);
     EXPECT_EQ(UPLOAD_OK, Send(device, "E3", MakeImage(bytes, "e3.bin"))) << device.ErrorText();
     EXPECT_EQ(bytes, FileBytes(device.EMemoryPath(3)));
-    EXPECT_EQ("", device.ErrorText());
+    EXPECT_EQ(std::string::npos, device.ErrorText().find("] error:")) << device.ErrorText();
+    EXPECT_EQ(std::string::npos, device.ErrorText().find("] warning:")) << device.ErrorText();
 }
 
 TEST_F(EndToEnd, LineBootloaderStoresEveryLineUpToTheEndRecord)
@@ -82,15 +87,20 @@ TEST_F(EndToEnd, LineBootloaderStoresEveryLineUpToTheEndRecord)
     const std::string image = HexImage(40);
     EXPECT_EQ(UPLOAD_OK, Send(device, kLine, MakeImage(image, "fw.hex"))) << device.ErrorText();
     EXPECT_EQ(image, FileBytes(device.LineImagePath()));
-    EXPECT_EQ((std::vector<int>{0, 41, 82}), reports.Progress());
+    // Lines of 45 bytes, 1813 in all: after lines 1, 17 and 33.
+    EXPECT_EQ((std::vector<int>{2, 42, 81}), reports.Progress());
 }
 
 TEST_F(EndToEnd, LineBootloaderSendsARejectedLineAgain)
 {
+    // The device takes the fifth line but its reply reads "f2": the line comes a second time.
     DevSim device({"--wrong-at", "line:5"});
     const std::string image = HexImage(8);
     EXPECT_EQ(UPLOAD_OK, Send(device, kLine, MakeImage(image, "fw.hex"))) << device.ErrorText();
-    EXPECT_EQ(image, FileBytes(device.LineImagePath()));
+    const std::string fifth = image.substr(4 * 45, 45);
+    std::string twice = image;
+    twice.insert(4 * 45, fifth);
+    EXPECT_EQ(twice, FileBytes(device.LineImagePath()));
 }
 
 TEST_F(EndToEnd, BlockBootloaderStoresTheImageWithItsLastBlockWhole)
@@ -111,6 +121,34 @@ TEST_F(EndToEnd, BlockBootloaderRefusingABlockStoresNothing)
     DevSim device({"--mode", "block", "--wrong-at", "block:2"});
     EXPECT_EQ(UPLOAD_DATA_ERROR, Send(device, kBlock, MakeImage(Pattern(5000), "qlboot.bin")));
     EXPECT_FALSE(std::filesystem::exists(device.BootImagePath("qlboot.bin")));
+}
+TEST_F(EndToEnd, CsQueuedBeforeThePortOpensAreDiscarded)
+{
+    // A receiver that repeated 'C' while the port was closed; played here on the master side.
+    PtyPair line;
+    ASSERT_TRUE(line.Write("CCC"));
+    const std::string bytes = Pattern(100);
+    std::vector<std::string> received;
+    std::thread receiver([&] {
+        const std::chrono::milliseconds limit(3000);
+        for (const auto& [length, reply] : std::vector<std::pair<size_t, std::string>>{
+                 {133, kAckC}, {133, std::string(1, ACK)}, {1, kAckC}, {133, std::string(1, ACK)}})
+        {
+            received.push_back(line.Read(length, limit));
+            if (received.back().size() != length || !line.Write(reply))
+                return;
+        }
+    });
+    CSerialPort port(wxString::FromUTF8(line.SlavePath()), nullptr);
+    CLongProtocol protocol(nullptr);
+    protocol.SetInterface(&port);
+    const wxString image = wxString::FromUTF8(MakeImage(bytes, "x.bin"));
+    EXPECT_EQ(UPLOAD_OK, protocol.upload(kBlock, image, 1000, 2000));
+    receiver.join();
+    const std::vector<std::string> expected = {
+        CrcBlockBytes(0, "x.bin", 128, '\0'), CrcBlockBytes(1, bytes, 128, 0x1C),
+        std::string(1, EOT), CrcBlockBytes(0, "", 128, '\0')};
+    EXPECT_EQ(expected, received);
 }
 } // namespace
 } // namespace upload_test

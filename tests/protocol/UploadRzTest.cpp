@@ -22,12 +22,14 @@ using Clock = std::chrono::steady_clock;
 
 int MillisecondsLeft(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 // Waits until path exists in its folder, watching the folder rather than polling it.
-bool WaitForPath(const std::string& folder, const std::string& path, std::chrono::milliseconds limit)
+bool WaitForPath(const std::string& folder, const std::string& path,
+                 std::chrono::milliseconds limit)
 {
     struct Descriptor
     {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +123,40 @@ std::string DevSim::LogText() const
 std::string DevSim::ErrorText() const
 {
     return ReadFile(m_stderr);
+}
+
+bool DevSim::WaitForLog(const std::string& text, int timeoutMs, int occurrences) const
+{
+    auto count = [&] {
+        const std::string log = LogText();
+        int found = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++found;
+        return found;
+    };
+    // Watched before the first look, so that no write between the two is missed.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch >= 0)
+        ::inotify_add_watch(watch, m_log.c_str(), IN_MODIFY);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool found = count() >= occurrences;
+    while (!found && watch >= 0)
+    {
+        pollfd pfd{watch, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, MsLeft(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char events[4096];
+        while (::read(watch, events, sizeof events) > 0)
+        {
+        }
+        found = count() >= occurrences;
+    }
+    if (watch >= 0)
+        ::close(watch);
+    return found;
 }
 
 bool DevSim::WaitForExit(int timeoutMs)

@@ -34,6 +34,10 @@ public:
     std::string LogText() const;
     std::string ErrorText() const;
 
+    // True once the log holds text at least occurrences times, waiting up to timeoutMs for it:
+    // e.g. WaitForLog("the PC closed the port") before opening the port again.
+    bool WaitForLog(const std::string& text, int timeoutMs, int occurrences = 1) const;
+
     // True once the device has ended, waiting up to timeoutMs for it.
     bool WaitForExit(int timeoutMs);
     // The exit status once ended (-1 while running or when it ended by a signal).

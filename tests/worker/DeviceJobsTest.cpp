@@ -183,8 +183,9 @@ TEST_F(DeviceJobs, InterfaceGetsThePortAndLineSettingsOfTheString)
     Post(CZadanie::CMD_SET_INTERFACE, "COM;\\\\.\\com12;19200;7;2;2;1;1;10;20;30");
     Post(CZadanie::CMD_SET_INTERFACE, "COM;com1;  57600;5;1;1;2;3;10;20;30");
     Finish();
+    ASSERT_TRUE(log->WaitForLine("interface com1 gone"));
     EXPECT_EQ((Lines{"interface \\\\.\\com12 made", "interface \\\\.\\com12 gone",
-                     "interface com1 made"}),
+                     "interface com1 made", "interface com1 gone"}),
               Calls("interface"));
     const std::vector<ctb::SerialPort_DCS> settings = log->Settings();
     ASSERT_EQ(2u, settings.size());
@@ -221,7 +222,7 @@ TEST_F(DeviceJobs, AnotherProtocolNameDropsTheCurrentOne)
     EXPECT_EQ((Lines{"protocol made", "protocol gone"}), Calls("protocol"));
 }
 
-TEST_F(DeviceJobs, TransfersWithoutProtocolOrInterfaceFailWithAReason)
+TEST(DeviceJobsMissing, TransfersWithoutProtocolOrInterfaceFailWithAReason)
 {
     struct Case
     {
@@ -249,7 +250,6 @@ TEST_F(DeviceJobs, TransfersWithoutProtocolOrInterfaceFailWithAReason)
          {{CZadanie::CMD_SET_PROTOCOL, "LONG"}, {CZadanie::CMD_SET_INTERFACE, "COM;com1;9600;8"}},
          "No interface"},
     };
-    finished = true; // each case runs its own worker
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,67 @@
+#include "link/PortChoice.h"
+
+#include "Kody/NumberRule.h"
+#include "link/ctb/DeviceNames.h"
+#include "link/ctb/SerialPort.h"
+
+#include <wx/progdlg.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <memory>
+
+namespace
+{
+std::atomic<unsigned> g_probeWaitMs{100};
+constexpr int kFallbackPort = 1;
+} // namespace
+
+wxPortChoice::wxPortChoice(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
+    : wxChoice(parent, id, wxPoint(74, 32), wxSize(97, 21), 0, nullptr, 0, wxDefaultValidator,
+               "choice")
+{
+    Append(ScanPorts());
+    if (GetCount() > 0)
+        SetSelection(0);
+}
+
+wxPortChoice::~wxPortChoice() = default;
+
+void wxPortChoice::SetProbeWaitMs(unsigned ms)
+{
+    g_probeWaitMs = ms;
+}
+
+unsigned wxPortChoice::GetProbeWaitMs()
+{
+    return g_probeWaitMs;
+}
+
+wxArrayString wxPortChoice::ScanPorts()
+{
+    wxProgressDialog progress("Please wait", "Seraching new ports...", ctb::kPortCount, GetParent(),
+                              wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+    auto port = std::make_unique<ctb::SerialPort>();
+    wxArrayString present;
+    for (int n = 1; n <= ctb::kPortCount; ++n)
+    {
+        wxMilliSleep(g_probeWaitMs);
+        progress.Update(n - 1, wxString::Format("Checking port COM%d", n));
+        // No settings: the port's defaults will do to see whether it opens.
+        if (port->Open(ctb::PortDeviceName(n), nullptr) >= 0)
+        {
+            present.Add(wxString::Format("COM%d", n));
+            port->Close();
+        }
+    }
+    return present;
+}
+
+wxString wxPortChoice::GetPortString()
+{
+    wxString text = GetStringSelection();
+    text.Replace("COM", wxString());
+    const std::int32_t number = NumberFromText(text);
+    const char* name = ctb::PortDeviceName(number);
+    return name ? name : ctb::PortDeviceName(kFallbackPort);
+}

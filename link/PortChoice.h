@@ -1,0 +1,24 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/choice.h>
+
+// The drop-down list of the serial ports present: "COM1" ... "COM16", as far as each could be
+// opened when the list was made (once, when it is created, behind a progress window).
+class wxPortChoice : public wxChoice
+{
+public:
+    // Position and size are fixed (74, 32; 97 x 21) whatever is passed.
+    wxPortChoice(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+    ~wxPortChoice() override;
+
+    // Tries every port, COM1 to COM16; the ones that open, as "COMn", in port order.
+    wxArrayString ScanPorts();
+    // The device name of the selected port ("com3", "\\.\com12"). With no port listed, the
+    // name of COM1, so that the link is refused when it is opened rather than left unnamed.
+    wxString GetPortString();
+
+    // The pause before each port is tried (100 ms); tests set it shorter.
+    static void SetProbeWaitMs(unsigned ms);
+    static unsigned GetProbeWaitMs();
+};

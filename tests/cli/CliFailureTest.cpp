@@ -1,0 +1,156 @@
+// How mirolan-cli ends when something is wrong: the transfer (1), the command line (2), the
+// port (3).
+#include "tests/cli/CliFixture.h"
+
+#include "link/ctb/SerialPort.h"
+
+#include <filesystem>
+
+namespace
+{
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(CliDeviceTest, SilentEMemoryFailsWithTheWindowsMessageAndItsMeaning)
+{
+    StartDevice({"--demo", "--silent-at", "wake"});
+    WriteBytes(WorkPath("image.bin"), RandomBytes(300, 1));
+    const CliResult r = Run({"upload", "--memory", "E1", WorkPath("image.bin")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "upload failed: SOH error")) << r.err;
+    EXPECT_TRUE(Has(r.err, "did not answer the wake-up byte (SOH)")) << r.err;
+}
+
+TEST_F(CliDeviceTest, SilentDataMemoryFailsAndLeavesTheOldFile)
+{
+    StartDevice({"--demo", "--silent-at", "record"});
+    std::filesystem::create_directory(WorkPath("out"));
+    WriteBytes(WorkPath("out/POM001.txt"), "yesterday's copy");
+
+    const CliResult r = Run({"fetch", "--dir", WorkPath("out"), "POM001"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "nothing received")) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadBytes(WorkPath("out/POM001.txt")), "yesterday's copy");
+    EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"POM001.txt"});
+}
+
+TEST_F(CliDeviceTest, DataDownloadCutShortIsADataError)
+{
+    // POM001 announces three measurements; six header records, then only the first comes.
+    StartDevice({"--demo", "--silent-at", "record:8"});
+    const CliResult r = Run({"download", "--memory", "Data QL series", WorkPath("POM001.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "download failed: Data error")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(WorkPath("POM001.txt")));
+}
+
+TEST_F(CliDeviceTest, AbsentPortEndsWithThreeAndSaysWhy)
+{
+    const CliResult r = Run({"list"}, {{"MIROLAN_COM1", WorkPath("no-such-tty")}});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Has(r.err, "cannot open COM1 (" + WorkPath("no-such-tty") + ", from MIROLAN_COM1)"))
+        << r.err;
+    EXPECT_TRUE(Has(r.err, "no such device")) << r.err;
+}
+
+TEST_F(CliDeviceTest, PortInUseEndsWithThreeAndTheDeviceHearsNothing)
+{
+    StartDevice();
+    ctb::SerialPort holder;
+    ASSERT_GE(holder.Open(Device().SlavePath().c_str()), 0);
+    WriteBytes(WorkPath("image.bin"), RandomBytes(300, 2));
+    const std::string before = ReadBytes(Device().EMemoryPath(1));
+
+    const CliResult r = Run({"upload", "--memory", "E1", WorkPath("image.bin")});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Has(r.err, "in use by another program")) << r.err;
+    holder.Close();
+    EXPECT_EQ(ReadBytes(Device().EMemoryPath(1)), before);
+}
+
+TEST_F(CliDeviceTest, MissingImageFailsBeforeThePortIsOpened)
+{
+    StartDevice();
+    const CliResult r = Run({"upload", "--memory", "E1", WorkPath("missing.bin")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "upload failed: File error")) << r.err;
+    EXPECT_TRUE(Has(r.err, "No such file or directory")) << r.err;
+    EXPECT_FALSE(Has(Device().LogText(), "opened the port")) << Device().LogText();
+}
+
+TEST_F(CliDeviceTest, MissingFetchFolderFailsBeforeThePortIsOpened)
+{
+    StartDevice();
+    const CliResult r = Run({"fetch", "--dir", WorkPath("nowhere")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "there is no folder")) << r.err;
+    EXPECT_FALSE(Has(Device().LogText(), "opened the port"));
+}
+
+struct UsageCase
+{
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class CliUsage : public ::testing::TestWithParam<UsageCase>
+{
+};
+
+TEST_P(CliUsage, EndsWithTwoAndTellsWhat)
+{
+    TempHome home;
+    const CliResult r = RunCli(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Has(r.err, GetParam().message)) << r.err;
+    EXPECT_TRUE(Has(r.err, "--help'")) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadCommandLines, CliUsage,
+    ::testing::Values(
+        UsageCase{{}, "no command given"},
+        UsageCase{{"flash"}, "unknown command 'flash'"},
+        UsageCase{{"upload", "image.bin"}, "--memory is missing"},
+        UsageCase{{"upload", "--memory", "E7", "image.bin"}, "unknown memory 'E7'"},
+        UsageCase{{"upload", "--memory", "e1", "image.bin"}, "did you mean 'E1'?"},
+        UsageCase{{"upload", "--memory", "Data QL series", "x"}, "takes no upload"},
+        UsageCase{{"download", "--memory", "Bootloader QL series", "x"}, "takes no download"},
+        UsageCase{{"upload", "--memory", "E1"}, "FILE is missing"},
+        UsageCase{{"download", "--memory", "E1", "a", "b"}, "only one FILE"},
+        UsageCase{{"list", "--baud", "fast"}, "--baud: 'fast' is not a baud rate"},
+        UsageCase{{"list", "--baud"}, "option --baud needs a value"},
+        UsageCase{{"list", "--parity", "sometimes"}, "is not a parity"},
+        UsageCase{{"list", "--stop-bits", "3"}, "is not a number of stop bits"},
+        UsageCase{{"list", "--data-bits", "9"}, "is not a number of data bits"},
+        UsageCase{{"list", "--read-timeout", "-5"}, "is not a time in milliseconds"},
+        UsageCase{{"list", "--rtscts=maybe"}, "is not on or off"},
+        UsageCase{{"list", "--port", "ttyUSB0"}, "neither a port name (COM1 to COM16)"},
+        UsageCase{{"list", "--port", "COM17"}, "neither a port name"},
+        UsageCase{{"--memory", "E1", "list"}, "option --memory does not apply to 'list'"},
+        UsageCase{{"ports", "--port", "COM1"}, "does not apply to 'ports'"},
+        UsageCase{{"list", "--verbose"}, "unknown option '--verbose'"},
+        UsageCase{{"list", "--quiet=yes"}, "option --quiet takes no value"},
+        UsageCase{{"list", "extra"}, "unexpected argument 'extra'"},
+        UsageCase{{"fetch", "POM001"}, "--dir is missing"},
+        UsageCase{{"fetch", "--dir", ".", "../secret"}, "is not a file name of the device"}));
+
+TEST(CliHelp, TellsAboutTheProgramAndEachCommand)
+{
+    TempHome home;
+    const CliResult program = RunCli({"--help"});
+    EXPECT_EQ(program.status, 0);
+    for (const char* command : {"upload --memory NAME FILE", "download --memory NAME FILE", "list",
+                                "fetch --dir DIR [NAME]...", "ports", "Exit status"})
+        EXPECT_TRUE(Has(program.out, command)) << command;
+
+    const CliResult fetch = RunCli({"fetch", "--help"});
+    EXPECT_EQ(fetch.status, 0);
+    EXPECT_TRUE(Has(fetch.out, "Usage: mirolan-cli fetch --dir DIR")) << fetch.out;
+    EXPECT_TRUE(Has(fetch.out, "--read-timeout MS")) << fetch.out;
+}
+} // namespace

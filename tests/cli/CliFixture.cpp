@@ -1,0 +1,69 @@
+#include "tests/cli/CliFixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+void CliDeviceTest::StartDevice(const std::vector<std::string>& options)
+{
+    m_device = std::make_unique<DevSim>(options);
+}
+
+std::map<std::string, std::string> CliDeviceTest::Com1() const
+{
+    return {{"MIROLAN_COM1", m_device->SlavePath()}};
+}
+
+CliResult CliDeviceTest::Run(std::vector<std::string> args, std::map<std::string, std::string> env)
+{
+    // Generous for a device that answers within a millisecond, short enough for a fast suite:
+    // the file list alone waits three order time-outs for its end.
+    static const std::vector<std::string> kFast = {"--order-timeout", "200", "--write-timeout",
+                                                   "2000", "--read-timeout", "200"};
+    args.insert(args.begin() + (args.empty() ? 0 : 1), kFast.begin(), kFast.end());
+    if (m_device)
+        env.insert({"MIROLAN_COM1", m_device->SlavePath()});
+    return RunCli(args, env);
+}
+
+std::vector<std::string> CliDeviceTest::FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string CliDeviceTest::HexImage(int count)
+{
+    std::string image;
+    char text[16];
+    for (int r = 0; r < count; ++r)
+    {
+        const unsigned address = static_cast<unsigned>(r) * 16;
+        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
+        std::snprintf(text, sizeof text, ":10%04X00", address);
+        image += text;
+        for (unsigned i = 0; i < 16; ++i)
+        {
+            const unsigned byte = (address * 7 + i * 37) & 0xFF;
+            sum += byte;
+            std::snprintf(text, sizeof text, "%02X", byte);
+            image += text;
+        }
+        std::snprintf(text, sizeof text, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        image += text;
+    }
+    return image + ":00000001FF\r\n";
+}
+
+std::string CliDeviceTest::RandomBytes(std::size_t count, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}

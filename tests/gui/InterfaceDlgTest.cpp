@@ -1,0 +1,378 @@
+#include "dialogs/InterfaceDlg.h"
+#include "link/PortChoice.h"
+#include "tests/gui/support/GuiTest.h"
+#include "tests/support/PtyPair.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/tooltip.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+namespace
+{
+// COM1 and COM3 are pseudo-terminals; every other port points at nothing.
+class TwoPorts
+{
+public:
+    TwoPorts()
+    {
+        for (int n = 1; n <= 16; ++n)
+        {
+            const std::string name = "MIROLAN_COM" + std::to_string(n);
+            const std::string path = n == 1   ? com1.SlavePath()
+                                     : n == 3 ? com3.SlavePath()
+                                              : "/nonexistent/mirolan-com" + std::to_string(n);
+            setenv(name.c_str(), path.c_str(), 1);
+        }
+    }
+    ~TwoPorts()
+    {
+        for (int n = 1; n <= 16; ++n)
+            unsetenv(("MIROLAN_COM" + std::to_string(n)).c_str());
+    }
+
+private:
+    PtyPair com1, com3;
+};
+
+const char* const kKeys[] = {"/Settings/Port",     "/Settings/Baudrate",     "/Settings/Databits",
+                             "/Settings/Parity",   "/Settings/Stopbit",      "/Settings/RTS_CTS",
+                             "/Settings/Xon_Xoff", "/Settings/OrderTimeout", "/Settings/WriteTimeout",
+                             "/Settings/ReadTimeout"};
+
+class InterfaceDlgTest : public GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        GuiFixture::SetUp();
+        savedWait = wxPortChoice::GetProbeWaitMs();
+        wxPortChoice::SetProbeWaitMs(0);
+    }
+    void TearDown() override
+    {
+        if (dialog)
+            dialog->Destroy();
+        WaitUntil([] { return wxTopLevelWindows.empty(); });
+        wxPortChoice::SetProbeWaitMs(savedWait);
+        GuiFixture::TearDown();
+    }
+    // Built as start-up builds it, after the store holds the given values.
+    void Build(const std::map<std::string, std::string>& stored = {})
+    {
+        for (const auto& [key, value] : stored)
+            wxGetApp().SetParam(key, wxString::FromUTF8(value));
+        dialog = new InterfaceDlg(nullptr, 1, "not this title", wxPoint(3, 3), wxSize(10, 10),
+                                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX |
+                                      wxSTAY_ON_TOP);
+    }
+    template <class T>
+    T* Control(int id)
+    {
+        T* control = dynamic_cast<T*>(dialog->FindWindow(id));
+        EXPECT_NE(nullptr, control) << id;
+        return control;
+    }
+    wxChoice* Choice(int id) { return Control<wxChoice>(id); }
+    wxCheckBox* Box(int id) { return Control<wxCheckBox>(id); }
+    wxTextCtrl* Field(int id) { return Control<wxTextCtrl>(id); }
+    void Click(int id)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(dialog->FindWindow(id));
+        dialog->GetEventHandler()->ProcessEvent(click);
+        ProcessEvents();
+    }
+    std::map<std::string, std::string> Stored()
+    {
+        std::map<std::string, std::string> values;
+        for (const char* key : kKeys)
+            values[key] = wxGetApp().GetParam(key).utf8_string();
+        return values;
+    }
+    // Field n (1 to 11) of the interface parameter string.
+    wxString ParamField(int n)
+    {
+        wxString text = dialog->PobierzParametryInterfejsu("COM");
+        for (int i = 1; i < n; ++i)
+            text = text.AfterFirst(';');
+        return text.BeforeFirst(';');
+    }
+    // Selections, boxes and fields as the user would edit them.
+    void Edit()
+    {
+        Choice(InterfaceDlg::ID_WXPORTCHOICE)->SetStringSelection("COM3");
+        Choice(InterfaceDlg::ID_WXCHOICE2)->SetStringSelection("      150");
+        Choice(InterfaceDlg::ID_WXCHOICE3)->SetStringSelection("6");
+        Choice(InterfaceDlg::ID_WXCHOICE4)->SetStringSelection("Odd");
+        Choice(InterfaceDlg::ID_WXCHOICE5)->SetStringSelection("2");
+        Box(InterfaceDlg::ID_WXCHECKBOX1)->SetValue(true);
+        Box(InterfaceDlg::ID_WXCHECKBOX2)->SetValue(true);
+        Field(InterfaceDlg::ID_WXEDITORDERTOUT)->ChangeValue("11");
+        Field(InterfaceDlg::ID_WXEDITWRITETOUT)->ChangeValue("22");
+        Field(InterfaceDlg::ID_WXEDITREADTOUT)->ChangeValue("33");
+    }
+
+    TwoPorts ports;
+    InterfaceDlg* dialog = nullptr;
+    unsigned savedWait = 0;
+};
+
+const char kEdited[] = "COM;com3;150;6;1;2;1;1;11;22;33";
+} // namespace
+
+TEST_F(InterfaceDlgTest, HasItsControlsInTheirPlacesAndOrder)
+{
+    Build();
+    EXPECT_EQ("Interface settings", dialog->GetTitle());
+    EXPECT_EQ("dialog", dialog->GetName());
+    EXPECT_EQ(1, dialog->GetId());
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_FALSE(dialog->HasFlag(wxRESIZE_BORDER));
+    const struct
+    {
+        int id;
+        const char* name;
+        const char* text; // label, or field text
+        wxPoint pos;
+    } controls[] = {
+        {1047, "WxStaticText11", "ms", {185, 289}},
+        {1046, "WxEditReadTout", "2000", {105, 286}},
+        {1045, "WxStaticText10", "Read delay:", {20, 286}},
+        {1041, "WxStaticText9", "ms", {185, 264}},
+        {1040, "WxEditWriteTout", "15000", {105, 263}},
+        {1039, "WxStaticText8", "Write delay:", {19, 266}},
+        {1038, "WxStaticText7", "ms", {185, 243}},
+        {1037, "WxEditOrderTout", "1000", {105, 240}},
+        {1036, "WxStaticText6", "Order delay:", {17, 244}},
+        {1020, "WxButton2", "Cancel", {121, 319}},
+        {1019, "WxCheckBox2", "Xon/Xoff", {18, 217}},
+        {1018, "WxCheckBox1", "RTS/CTS", {17, 190}},
+        {1015, "WxStaticText5", "Stop bit:", {15, 165}},
+        {1014, "WxChoice5", "", {74, 160}},
+        {1011, "WxStaticText4", "Parity:", {15, 131}},
+        {1010, "WxChoice4", "", {74, 130}},
+        {1008, "WxStaticText3", "Bits:", {15, 99}},
+        {1007, "WxChoice3", "", {74, 97}},
+        {1005, "WxStaticText2", "Baud rate:", {15, 66}},
+        {1004, "WxChoice2", "", {74, 64}},
+        {1003, "WxStaticText1", "Port:", {15, 34}},
+        {1001, "WxButton1", "Apply", {22, 319}},
+        {1002, "choice", "", {74, 32}},
+    };
+    const wxWindowList& children = dialog->GetChildren();
+    ASSERT_EQ(std::size(controls), children.size());
+    size_t i = 0;
+    for (wxWindow* child : children)
+    {
+        const auto& c = controls[i++];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.id, child->GetId());
+        EXPECT_EQ(c.name, child->GetName());
+        EXPECT_EQ(c.pos, child->GetPosition());
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child))
+        {
+            EXPECT_EQ(c.text, field->GetValue());
+        }
+        else if (!dynamic_cast<wxChoice*>(child))
+        {
+            EXPECT_EQ(c.text, child->GetLabel());
+        }
+    }
+    const auto entries = [](wxChoice* choice) {
+        std::vector<wxString> texts;
+        for (unsigned n = 0; n < choice->GetCount(); ++n)
+            texts.push_back(choice->GetString(n));
+        return texts;
+    };
+    EXPECT_EQ((std::vector<wxString>{"921600", "460800", "345600", "230400", "115200", "  57600",
+                                     "  38400", "  19200", "    9600", "    4800", "    2400",
+                                     "    1200", "      600", "      300", "      150"}),
+              entries(Choice(1004)));
+    EXPECT_EQ((std::vector<wxString>{"8", "7", "6", "5"}), entries(Choice(1007)));
+    EXPECT_EQ((std::vector<wxString>{"None", "Even", "Odd"}), entries(Choice(1010)));
+    EXPECT_EQ((std::vector<wxString>{"1", "2"}), entries(Choice(1014)));
+    EXPECT_EQ((std::vector<wxString>{"COM1", "COM3"}), entries(Choice(1002)));
+    const std::pair<int, const char*> tips[] = {{1046, "Max delay of reading data"},
+                                                {1040, "Max delay of write confirmation"},
+                                                {1037, "Max delay of order confirmation"}};
+    for (const auto& [id, tip] : tips)
+    {
+        ASSERT_NE(nullptr, dialog->FindWindow(id)->GetToolTip()) << id;
+        EXPECT_EQ(tip, dialog->FindWindow(id)->GetToolTip()->GetTip()) << id;
+    }
+}
+
+TEST_F(InterfaceDlgTest, AFreshStoreGivesTheDefaultString)
+{
+    Build();
+    EXPECT_EQ("COM;com1;9600;8;0;1;0;0;1000;15000;2000", dialog->PobierzParametryInterfejsu("COM"));
+    EXPECT_EQ("COM1", dialog->GetSelectedPortName());
+    EXPECT_EQ("", dialog->PobierzParametryInterfejsu("com"));
+    EXPECT_EQ("", dialog->PobierzParametryInterfejsu(""));
+    EXPECT_EQ("", dialog->PobierzParametryInterfejsu("COM;"));
+}
+
+TEST_F(InterfaceDlgTest, StoredValuesMatchEntriesIgnoringCaseButNotBlanks)
+{
+    // Values that match no entry leave the initial selections: COM1, "    4800", "8", "None", "1".
+    const struct
+    {
+        const char* key;
+        const char* stored;
+        const char* selected;
+        int field;
+        const char* inString;
+    } cases[] = {
+        {"/Settings/Port", "com3", "COM3", 2, "com3"},
+        {"/Settings/Port", "COM2", "COM1", 2, "com1"},
+        {"/Settings/Port", " COM3", "COM1", 2, "com1"},
+        {"/Settings/Baudrate", "  57600", "  57600", 3, "57600"},
+        {"/Settings/Baudrate", "57600", "    4800", 3, "4800"},
+        {"/Settings/Baudrate", "   57600", "    4800", 3, "4800"},
+        {"/Settings/Baudrate", "", "    4800", 3, "4800"},
+        {"/Settings/Databits", "5", "5", 4, "5"},
+        {"/Settings/Databits", "9", "8", 4, "8"},
+        {"/Settings/Parity", "none", "None", 5, "0"},
+        {"/Settings/Parity", "EVEN", "Even", 5, "2"},
+        {"/Settings/Parity", "Odd", "Odd", 5, "1"},
+        {"/Settings/Parity", "Odd ", "None", 5, "0"},
+        {"/Settings/Stopbit", "2", "2", 6, "2"},
+        {"/Settings/Stopbit", "two", "1", 6, "1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + " = \"" + c.stored + "\"");
+        for (const CProgramConfig::Key& key : CProgramConfig::kKeys)
+            wxGetApp().SetParam(key.path, key.defaultValue);
+        Build({{c.key, c.stored}});
+        const int ids[] = {0, 0, InterfaceDlg::ID_WXPORTCHOICE, InterfaceDlg::ID_WXCHOICE2,
+                           InterfaceDlg::ID_WXCHOICE3, InterfaceDlg::ID_WXCHOICE4,
+                           InterfaceDlg::ID_WXCHOICE5};
+        EXPECT_EQ(c.selected, Choice(ids[c.field])->GetStringSelection());
+        EXPECT_EQ(c.inString, ParamField(c.field));
+        dialog->Destroy();
+        dialog = nullptr;
+        WaitUntil([] { return wxTopLevelWindows.empty(); });
+    }
+}
+
+TEST_F(InterfaceDlgTest, FlagsAreOnOnlyForExactlyOneAndFieldsTakeTheStoredText)
+{
+    Build({{"/Settings/RTS_CTS", "true"},
+           {"/Settings/Xon_Xoff", "1"},
+           {"/Settings/OrderTimeout", "12abc"},
+           {"/Settings/WriteTimeout", " -5"},
+           {"/Settings/ReadTimeout", ""}});
+    EXPECT_FALSE(Box(InterfaceDlg::ID_WXCHECKBOX1)->GetValue());
+    EXPECT_TRUE(Box(InterfaceDlg::ID_WXCHECKBOX2)->GetValue());
+    EXPECT_EQ("12abc", Field(InterfaceDlg::ID_WXEDITORDERTOUT)->GetValue());
+    EXPECT_EQ(" -5", Field(InterfaceDlg::ID_WXEDITWRITETOUT)->GetValue());
+    EXPECT_EQ("", Field(InterfaceDlg::ID_WXEDITREADTOUT)->GetValue());
+    EXPECT_EQ(12, dialog->GetOrderTimeout());
+    EXPECT_EQ(-5, dialog->GetWriteTimeout());
+    EXPECT_EQ(0, dialog->GetReadTimeout());
+    EXPECT_EQ("COM;com1;9600;8;0;1;0;1;12;0;0", dialog->PobierzParametryInterfejsu("COM"));
+    Click(InterfaceDlg::ID_WXBUTTON1);
+    EXPECT_EQ("0", wxGetApp().GetParam("/Settings/RTS_CTS"));
+    EXPECT_EQ("1", wxGetApp().GetParam("/Settings/Xon_Xoff"));
+    EXPECT_EQ(" -5", wxGetApp().GetParam("/Settings/WriteTimeout"));
+}
+
+TEST_F(InterfaceDlgTest, TimeOutFieldsGoIntoTheStringByTheNumberRule)
+{
+    Build();
+    const std::pair<const char*, const char*> cases[] = {
+        {" 300", "300"}, {"1500ms", "1500"}, {"0x10", "0"},
+        {"-20", "0"},    {"", "0"},          {"99999999999", "2147483647"},
+    };
+    const int fields[] = {InterfaceDlg::ID_WXEDITORDERTOUT, InterfaceDlg::ID_WXEDITWRITETOUT,
+                          InterfaceDlg::ID_WXEDITREADTOUT};
+    for (int f = 0; f < 3; ++f)
+        for (const auto& [typed, written] : cases)
+        {
+            Field(fields[f])->ChangeValue(typed);
+            EXPECT_EQ(written, ParamField(9 + f)) << "field " << 9 + f << " \"" << typed << "\"";
+        }
+}
+
+TEST_F(InterfaceDlgTest, ApplyStoresExactlyWhatTheControlsShowAndHides)
+{
+    Build();
+    dialog->Show();
+    Edit();
+    Choice(InterfaceDlg::ID_WXCHOICE2)->SetStringSelection("    9600");
+    Box(InterfaceDlg::ID_WXCHECKBOX2)->SetValue(false);
+    Field(InterfaceDlg::ID_WXEDITREADTOUT)->ChangeValue(" 7 s");
+    Click(InterfaceDlg::ID_WXBUTTON1);
+    const std::map<std::string, std::string> expected{
+        {"/Settings/Port", "COM3"},          {"/Settings/Baudrate", "    9600"},
+        {"/Settings/Databits", "6"},         {"/Settings/Parity", "Odd"},
+        {"/Settings/Stopbit", "2"},          {"/Settings/RTS_CTS", "1"},
+        {"/Settings/Xon_Xoff", "0"},         {"/Settings/OrderTimeout", "11"},
+        {"/Settings/WriteTimeout", "22"},    {"/Settings/ReadTimeout", " 7 s"},
+    };
+    EXPECT_EQ(expected, Stored());
+    EXPECT_FALSE(dialog->IsShown());
+    // What was stored is what the next dialog loads.
+    dialog->Destroy();
+    WaitUntil([] { return wxTopLevelWindows.empty(); });
+    Build();
+    EXPECT_EQ("COM;com3;9600;6;1;2;1;0;11;22;7", dialog->PobierzParametryInterfejsu("COM"));
+}
+
+TEST_F(InterfaceDlgTest, CancelPutsBackWhatIsStoredAndStoresNothing)
+{
+    Build({{"/Settings/Baudrate", "  19200"}, {"/Settings/Parity", "bogus"}});
+    const auto before = Stored();
+    dialog->Show();
+    Edit();
+    Click(InterfaceDlg::ID_WXBUTTON2);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(before, Stored());
+    // Lists whose stored value is an entry go back to it; "bogus" matches nothing, so the parity
+    // keeps its edit. Boxes and fields always go back.
+    EXPECT_EQ("COM;com1;19200;8;1;1;0;0;1000;15000;2000", dialog->PobierzParametryInterfejsu("COM"));
+}
+
+TEST_F(InterfaceDlgTest, TheCloseBoxHidesKeepingTheEditsUnstored)
+{
+    Build();
+    const auto before = Stored();
+    dialog->Show();
+    Edit();
+    EXPECT_TRUE(dialog->Close());
+    ProcessEvents();
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(before, Stored());
+    EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
+    // Shown again, it still shows them.
+    dialog->Show();
+    ProcessEvents();
+    EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
+    EXPECT_EQ("COM3", dialog->GetSelectedPortName());
+}
+
+TEST_F(InterfaceDlgTest, ApplyAndCancelEndAModalShowing)
+{
+    Build();
+    for (const int button : {InterfaceDlg::ID_WXBUTTON1, InterfaceDlg::ID_WXBUTTON2})
+    {
+        SCOPED_TRACE(button);
+        // Pressed from inside the modal loop; the timer only keeps a failure from hanging.
+        dialog->CallAfter([this, button] { Click(button); });
+        wxTimer rescue;
+        rescue.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { dialog->EndModal(wxID_ABORT); });
+        rescue.StartOnce(5000);
+        EXPECT_NE(wxID_ABORT, dialog->ShowModal());
+        rescue.Stop();
+        EXPECT_FALSE(dialog->IsShown());
+    }
+}

@@ -92,7 +92,10 @@ int Simulator::Run()
 void Simulator::OnOpenCloseEvents(Clock::time_point now)
 {
     for (bool event : m_pty.ReadOpenCloseEvents())
+    {
+        m_log.Traffic(event ? "event: open" : "event: close");
         m_events.push_back(event);
+    }
     while (!m_events.empty() && !m_hungUp)
     {
         const bool open = m_events.front();
@@ -107,7 +110,10 @@ void Simulator::OnOpenCloseEvents(Clock::time_point now)
             // Bytes read from here on may be the next session's when the PC has opened the port
             // again: look for that open first.
             for (bool event : m_pty.ReadOpenCloseEvents())
+            {
+                m_log.Traffic(event ? "event: open (late)" : "event: close (late)");
                 m_events.push_back(event);
+            }
             const bool reopened = std::find(m_events.begin(), m_events.end(), true) != m_events.end();
             EndSession(now, reopened);
         }
@@ -143,8 +149,34 @@ void Simulator::EndSession(Clock::time_point now, bool reopened)
     // What the PC did not read must not reach whoever opens the port next.
     std::string data;
     m_pty.DiscardPcInput(data);
-    m_line.Received(data, now);
+    // Said only now: tests wait for it before they open the port again.
     m_log.Info("the PC closed the port");
+    TakePcData(data, now);
+}
+
+void Simulator::TakePcData(const std::string& data, Clock::time_point now)
+{
+    if (data.empty())
+        return;
+    if (!m_session.IsOpen())
+    {
+        // Sent after an open whose event was not read yet: that open comes first.
+        for (bool event : m_pty.ReadOpenCloseEvents())
+            m_events.push_back(event);
+        if (!m_events.empty() && m_events.front())
+        {
+            m_events.erase(m_events.begin());
+            if (m_opens++ == 0)
+                StartSession(now);
+        }
+    }
+    if (m_session.IsOpen())
+    {
+        m_log.Traffic("in: " + HexDump(data));
+        m_line.Received(data, now);
+    }
+    else
+        m_log.Warning(std::to_string(data.size()) + " bytes came while the port was closed: dropped");
 }
 
 bool Simulator::ReadPc(Clock::time_point now)
@@ -162,16 +194,7 @@ bool Simulator::ReadPc(Clock::time_point now)
             m_failed = true;
             return false;
         }
-        if (!data.empty())
-        {
-            if (m_session.IsOpen())
-            {
-                m_log.Traffic("in: " + HexDump(data));
-                m_line.Received(data, now);
-            }
-            else
-                m_log.Warning(std::to_string(data.size()) + " bytes came while the port was closed: dropped");
-        }
+        TakePcData(data, now);
         if (flushed)
             m_session.OnInputFlushed(now);
     }

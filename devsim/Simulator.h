@@ -38,6 +38,8 @@ private:
     void StartSession(Clock::time_point now);
     void EndSession(Clock::time_point now, bool reopened);
     bool ReadPc(Clock::time_point now);
+    // Bytes from the PC, for the session they belong to.
+    void TakePcData(const std::string& data, Clock::time_point now);
     void DeliverArrived(Clock::time_point now);
     void Deliver(unsigned char byte, Clock::time_point now);
     void WriteDue(Clock::time_point now);

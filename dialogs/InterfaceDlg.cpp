@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace
@@ -40,10 +41,25 @@ wxArrayString Entries(std::initializer_list<const char*> texts)
     return entries;
 }
 
+// The layout was drawn for a toolkit with slimmer drop-down lists and check boxes. GTK draws a
+// drop-down list as a button about 34 px high with its text centred, and clips what does not fit:
+// at 21 px the text loses its lower part. 27 px shows it whole and still fits the rows, which are
+// 30 px apart at the closest.
+constexpr int kChoiceHeight = 27;
+
+// Check boxes take the size their label needs; nothing lies to their right or below within it.
+void FitLabel(wxWindow* box)
+{
+    wxSize size = box->GetSize();
+    size.IncTo(box->GetBestSize());
+    box->SetSize(size);
+}
+
 wxChoice* MakeChoice(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
                      const wxArrayString& entries, int selected, const char* name)
 {
-    auto* choice = new wxChoice(parent, id, pos, size, entries, 0, wxDefaultValidator, name);
+    auto* choice = new wxChoice(parent, id, pos, wxSize(size.x, std::max(size.y, kChoiceHeight)),
+                                entries, 0, wxDefaultValidator, name);
     choice->SetSelection(selected);
     return choice;
 }
@@ -103,6 +119,8 @@ InterfaceDlg::~InterfaceDlg() = default;
 
 void InterfaceDlg::CreateGUIControls()
 {
+    // The layout was drawn for an 8-point dialog font.
+    SetFont(wxFont(wxFontInfo(8)));
     // Creation order is the keyboard order.
     WxStaticText11 = MakeLabel(this, ID_WXSTATICTEXT11, "ms", wxPoint(185, 289), "WxStaticText11");
     WxEditReadTout = MakeField(this, ID_WXEDITREADTOUT, "2000", wxPoint(105, 286), wxSize(71, 19),
@@ -125,6 +143,8 @@ void InterfaceDlg::CreateGUIControls()
                                  0, wxDefaultValidator, "WxCheckBox2");
     WxCheckBox1 = new wxCheckBox(this, ID_WXCHECKBOX1, "RTS/CTS", wxPoint(17, 190), wxSize(66, 17),
                                  0, wxDefaultValidator, "WxCheckBox1");
+    FitLabel(WxCheckBox2);
+    FitLabel(WxCheckBox1);
     WxStaticText5 =
         MakeLabel(this, ID_WXSTATICTEXT5, "Stop bit:", wxPoint(15, 165), "WxStaticText5");
     WxChoice5 = MakeChoice(this, ID_WXCHOICE5, wxPoint(74, 160), wxSize(47, 21), Entries({"1", "2"}),
@@ -147,6 +167,7 @@ void InterfaceDlg::CreateGUIControls()
                              wxDefaultValidator, "WxButton1");
     // Probes the ports, behind its own progress window.
     WxPortChoice = new wxPortChoice(this, ID_WXPORTCHOICE, wxPoint(74, 32), wxSize(97, 21));
+    WxPortChoice->SetSize(wxSize(WxPortChoice->GetSize().x, kChoiceHeight));
 
     SetTitle("Interface settings");
     SetIcon(wxNullIcon);

@@ -4,31 +4,26 @@
 
 #include "config/ProgramConfig.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 
 namespace
 {
-std::vector<std::string> Lines(const std::string& text)
+// The progress lines of one label ("POM002:  85%  390 B ..."), each as its percentage and the
+// rest of the line.
+std::vector<std::pair<int, std::string>> ProgressOf(const std::string& err, const std::string& label)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The percentages of the progress lines for one label ("POM002:  85%  ...").
-std::vector<int> ProgressOf(const std::string& err, const std::string& label)
-{
-    std::vector<int> values;
-    const std::regex line("^" + label + ": +([0-9]+)%.*");
-    for (const std::string& text : Lines(err))
+    std::vector<std::pair<int, std::string>> values;
+    for (const std::string& line : Lines(err))
     {
-        std::smatch match;
-        if (std::regex_match(text, match, line))
-            values.push_back(std::stoi(match[1]));
+        if (line.rfind(label + ": ", 0) != 0)
+            continue;
+        const char* figures = line.c_str() + label.size() + 1;
+        char* end = nullptr;
+        const long percent = std::strtol(figures, &end, 10);
+        if (end != figures && *end == '%')
+            values.emplace_back(static_cast<int>(percent), std::string(end + 1));
     }
     return values;
 }
@@ -138,6 +133,10 @@ TEST_F(CliDeviceTest, FetchWithNamesTakesOnlyThoseAndShowsTheProtocolsProgress)
     EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"POM002.txt"});
     EXPECT_EQ(ReadBytes(WorkPath("out/POM002.txt")), ReadBytes(Device().DataFilePath("POM002")));
     EXPECT_EQ(ProgressOf(r.err, "POM002"), (std::vector<int>{0, 5, 85, 100})) << r.err;
+    // The byte count is what came in: the whole file by the last line.
+    const std::string size = std::to_string(ReadBytes(Device().DataFilePath("POM002")).size());
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("\nPOM002: 100%  " + size + " B")))
+        << r.err;
 }
 
 TEST_F(CliDeviceTest, QuietPrintsNothingButTheResults)
@@ -159,12 +158,19 @@ TEST_F(CliDeviceTest, TraceHoldsEveryByteBothWaysWithTheLineSettings)
     const std::string text = ReadBytes(trace);
     EXPECT_NE(text.find("# port COM1 = " + Device().SlavePath() + ": 9600 baud"), std::string::npos)
         << text;
-    // ENQ answered by ACK, then the selection "E2" CR answered by ACK.
-    const std::regex handshake(R"(\n +[0-9.]+  ->    05 +\|\.\|\n +[0-9.]+  <-    06 +\|\.\|\n)"
-                               R"( +[0-9.]+  ->    45 32 0d +\|E2\.\|\n +[0-9.]+  <-    06 )");
-    EXPECT_TRUE(std::regex_search(text, handshake)) << text;
-    EXPECT_NE(text.find("  open\n"), std::string::npos);
-    EXPECT_NE(text.find("  close\n"), std::string::npos);
+    // Opened; ENQ answered by ACK, then the selection "E2" CR answered by ACK.
+    const std::vector<std::string> entries = TraceEntries(text);
+    const std::vector<std::string> handshake = {
+        "open",
+        "->    05" + std::string(46, ' ') + "|.|",
+        "<-    06" + std::string(46, ' ') + "|.|",
+        "->    45 32 0d" + std::string(40, ' ') + "|E2.|",
+        "<-    06" + std::string(46, ' ') + "|.|",
+    };
+    EXPECT_NE(std::search(entries.begin(), entries.end(), handshake.begin(), handshake.end()),
+              entries.end())
+        << text;
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "close"), 1) << text;
 }
 
 TEST_F(CliDeviceTest, SettingsSavedByTheWindowAreTheDefaultsAndStayUntouched)

@@ -96,6 +96,12 @@ struct UsageCase
     const char* message;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    for (const std::string& arg : c.args)
+        *os << "'" << arg << "' ";
+}
+
 class CliUsage : public ::testing::TestWithParam<UsageCase>
 {
 };

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <regex>
+#include <sstream>
 
 namespace
 {
-std::string Escaped(const std::string& text)
+// "COM2   /dev/pts/3 (MIROLAN_COM2)   present" read as its words.
+std::vector<std::string> Words(const std::string& line)
 {
-    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
 }
 
 TEST(CliPorts, ShowsEachPortsDeviceAndState)
@@ -32,15 +36,16 @@ TEST(CliPorts, ShowsEachPortsDeviceAndState)
 
     const CliResult r = RunCli({"ports"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
-    const auto line = [&](int n, const std::string& device, const char* state) {
-        return std::regex("(^|\n)COM" + std::to_string(n) + " +" + Escaped(device) +
-                          " \\(MIROLAN_COM" + std::to_string(n) + "\\) +" + state + "\n");
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 16u) << r.out;
+    const auto expected = [&](int n, const std::string& device, const char* state) {
+        const std::string port = "COM" + std::to_string(n);
+        return std::vector<std::string>{port, device, "(MIROLAN_" + port + ")", state};
     };
-    EXPECT_TRUE(std::regex_search(r.out, line(2, free.SlavePath(), "present"))) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, line(12, held.SlavePath(), "busy"))) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, line(1, work.Path() + "/tty1", "absent"))) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, line(16, work.Path() + "/tty16", "absent"))) << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 16);
+    EXPECT_EQ(Words(lines[1]), expected(2, free.SlavePath(), "present"));
+    EXPECT_EQ(Words(lines[11]), expected(12, held.SlavePath(), "busy"));
+    EXPECT_EQ(Words(lines[0]), expected(1, work.Path() + "/tty1", "absent"));
+    EXPECT_EQ(Words(lines[15]), expected(16, work.Path() + "/tty16", "absent"));
 
     // The probe left the free port free.
     ctb::SerialPort after;

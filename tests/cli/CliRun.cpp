@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +33,42 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> TraceEntries(const std::string& trace)
+{
+    std::vector<std::string> entries;
+    for (const std::string& line : Lines(trace))
+    {
+        if (line.rfind("# ", 0) == 0)
+        {
+            entries.push_back(line);
+            continue;
+        }
+        // "%12.6f  " and the entry.
+        const std::size_t dot = line.find('.');
+        const bool timed = line.size() > 14 && dot != std::string::npos && dot + 7 < line.size() &&
+                           line.compare(dot + 7, 2, "  ") == 0 &&
+                           line.find_first_not_of(" 0123456789") == dot &&
+                           line.find_first_not_of("0123456789", dot + 1) == dot + 7;
+        entries.push_back(timed ? line.substr(dot + 9) : "BAD TIME: " + line);
+    }
+    return entries;
 }
 
 namespace
@@ -93,7 +129,8 @@ CliResult RunCli(const std::vector<std::string>& args, const std::map<std::strin
         return result;
     }
 
-    const int pidFd = ::pidfd_open(pid, 0);
+    // Through syscall: Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.
+    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     const bool ended = pidFd >= 0 && WaitForChild(pidFd, timeoutMs);
     if (!ended)
     {

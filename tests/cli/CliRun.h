@@ -22,6 +22,12 @@ CliResult RunCli(const std::vector<std::string>& args,
 
 std::string CliBinaryPath();
 
+// The lines of a text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+// The lines of a trace with the time column taken off ("->    05 ..."); a line whose time column
+// is not seconds with six decimals comes back whole, after "BAD TIME: ".
+std::vector<std::string> TraceEntries(const std::string& trace);
+
 // Whole files, as bytes.
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

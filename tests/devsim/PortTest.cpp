@@ -53,7 +53,7 @@ class DevSimLeftovers : public testing::TestWithParam<std::vector<std::string>>
 
 TEST_P(DevSimLeftovers, WhatThePcDidNotTakeDoesNotReachTheNextSession)
 {
-    std::vector<std::string> options = {"--demo"};
+    std::vector<std::string> options = {"--demo", "-v"};
     options.insert(options.end(), GetParam().begin(), GetParam().end());
     DevSim device(options);
     {
@@ -64,7 +64,7 @@ TEST_P(DevSimLeftovers, WhatThePcDidNotTakeDoesNotReachTheNextSession)
     ASSERT_TRUE(device.WaitForLog("the PC closed the port", kReplyMs));
     ScriptedPc pc(device.SlavePath());
     ASSERT_TRUE(pc.Write(Ch(ENQ)));
-    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << device.LogText();
 }
 
 // At once the records wait unread in the terminal; paced, most are not sent yet.
@@ -90,12 +90,12 @@ TEST(DevSimPort, EachSessionStartsFromTheBeginning)
 
 TEST(DevSimPort, ClosingEtbIsTakenAlsoWhenThePortClosesAtOnce)
 {
-    DevSim device;
+    DevSim device({"-v"});
     for (int round = 0; round < 3; ++round)
     {
         ScriptedPc pc(device.SlavePath());
         ASSERT_TRUE(pc.Write(Ch(SOH)));
-        ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+        ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << device.LogText();
         ASSERT_TRUE(pc.Write("E1\r"));
         ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
         ASSERT_TRUE(pc.Write(Frame("z")));

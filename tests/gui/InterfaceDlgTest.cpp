@@ -83,6 +83,12 @@ protected:
     wxChoice* Choice(int id) { return Control<wxChoice>(id); }
     wxCheckBox* Box(int id) { return Control<wxCheckBox>(id); }
     wxTextCtrl* Field(int id) { return Control<wxTextCtrl>(id); }
+    // Shown and settled: the toolkit may finish a showing only once its events are handled.
+    void Show()
+    {
+        dialog->Show();
+        ProcessEvents();
+    }
     void Click(int id)
     {
         wxCommandEvent click(wxEVT_BUTTON, id);
@@ -306,7 +312,7 @@ TEST_F(InterfaceDlgTest, TimeOutFieldsGoIntoTheStringByTheNumberRule)
 TEST_F(InterfaceDlgTest, ApplyStoresExactlyWhatTheControlsShowAndHides)
 {
     Build();
-    dialog->Show();
+    Show();
     Edit();
     Choice(InterfaceDlg::ID_WXCHOICE2)->SetStringSelection("    9600");
     Box(InterfaceDlg::ID_WXCHECKBOX2)->SetValue(false);
@@ -332,7 +338,7 @@ TEST_F(InterfaceDlgTest, CancelPutsBackWhatIsStoredAndStoresNothing)
 {
     Build({{"/Settings/Baudrate", "  19200"}, {"/Settings/Parity", "bogus"}});
     const auto before = Stored();
-    dialog->Show();
+    Show();
     Edit();
     Click(InterfaceDlg::ID_WXBUTTON2);
     EXPECT_FALSE(dialog->IsShown());
@@ -346,7 +352,7 @@ TEST_F(InterfaceDlgTest, TheCloseBoxHidesKeepingTheEditsUnstored)
 {
     Build();
     const auto before = Stored();
-    dialog->Show();
+    Show();
     Edit();
     EXPECT_TRUE(dialog->Close());
     ProcessEvents();
@@ -354,7 +360,7 @@ TEST_F(InterfaceDlgTest, TheCloseBoxHidesKeepingTheEditsUnstored)
     EXPECT_EQ(before, Stored());
     EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
     // Shown again, it still shows them.
-    dialog->Show();
+    Show();
     ProcessEvents();
     EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
     EXPECT_EQ("COM3", dialog->GetSelectedPortName());

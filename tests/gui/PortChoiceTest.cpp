@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -59,7 +60,10 @@ public:
         m_pid = fork();
         if (m_pid == 0)
         {
-            // Only system calls from here on.
+            // Only system calls from here on. Our copy of the release end must go, or its closing
+            // by the parent would never be seen.
+            close(release[1]);
+            close(ready[0]);
             const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             const char ok = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? '1' : '0';
             (void)!write(ready[1], &ok, 1);
@@ -196,9 +200,14 @@ TEST_F(PortChoiceTest, ProbesBehindAProgressWindowThatIsGoneAfterwards)
     Build();
     watch.Stop();
     EXPECT_EQ((std::set<std::string>{"Please wait"}), titles);
-    ASSERT_FALSE(messages.empty());
+    std::set<std::string> known{"Seraching new ports..."};
+    for (int n = 1; n <= 16; ++n)
+        known.insert("Checking port COM" + std::to_string(n));
     for (const std::string& message : messages)
-        EXPECT_EQ(0u, message.rfind("Checking port COM", 0)) << message;
+        EXPECT_EQ(1u, known.count(message)) << message;
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.rfind("Checking port COM", 0) == 0;
+    }));
     ProcessEvents();
     for (wxWindow* window : wxTopLevelWindows)
         EXPECT_EQ(nullptr, dynamic_cast<wxGenericProgressDialog*>(window));

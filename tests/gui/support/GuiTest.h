@@ -13,6 +13,7 @@ class GTestModalHook;
 #include <wx/testing.h>
 
 #include "app/App.h"
+#include "link/PortChoice.h"
 #include "tests/support/TempHome.h"
 
 #include <chrono>
@@ -78,7 +79,12 @@ private:
 class GuiFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { wxGetApp().CreateConfig(); }
+    void SetUp() override
+    {
+        // The settings dialog probes sixteen ports when it is built; no need to pause between them.
+        wxPortChoice::SetProbeWaitMs(0);
+        wxGetApp().CreateConfig();
+    }
     void TearDown() override { wxGetApp().DeleteConfig(); }
 
     TempHome home;

@@ -1,0 +1,288 @@
+// The parts of mirolan-cli, in-process: command line, saved settings, the byte meter and trace,
+// the progress relay and display, the messages.
+#include "cli/CliOptions.h"
+#include "cli/LinkSettings.h"
+#include "cli/Messages.h"
+#include "cli/MeteredInterface.h"
+#include "cli/ProgressDisplay.h"
+#include "cli/ProgressRelay.h"
+#include "cli/TraceInterface.h"
+#include "config/ProgramConfig.h"
+#include "protocol/LongProtocol.h"
+#include "tests/support/FakeInterface.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+namespace
+{
+// What was written to a temporary file so far.
+std::string Contents(std::FILE* file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    return text;
+}
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+TEST(CliCommandLine, OptionsGoBeforeOrAfterTheCommand)
+{
+    const ParsedCommandLine a =
+        ParseCommandLine({"--port", "COM12", "upload", "--memory=E1", "--rtscts=off", "--xonxoff",
+                          "image.bin", "--baud", "115200"});
+    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_EQ(a.options.command, CliCommand::Upload);
+    EXPECT_EQ(a.options.memory, "E1");
+    EXPECT_EQ(a.options.operands, std::vector<std::string>{"image.bin"});
+    EXPECT_EQ(a.options.line.port, std::string("\\\\.\\com12"));
+    EXPECT_EQ(a.options.line.rtscts, false);
+    EXPECT_EQ(a.options.line.xonxoff, true);
+    EXPECT_EQ(a.options.line.baud, 115200);
+    EXPECT_FALSE(a.options.line.parity.has_value());
+
+    const ParsedCommandLine b = ParseCommandLine({"fetch", "--dir", "d", "--", "-odd", "--port=x"});
+    ASSERT_TRUE(b.ok) << b.error;
+    EXPECT_EQ(b.options.operands, (std::vector<std::string>{"-odd", "--port=x"}));
+
+    const ParsedCommandLine c = ParseCommandLine({"list", "--port=./tty", "--parity", "EVEN"});
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(c.options.line.port, (std::filesystem::current_path() / "tty").string());
+    EXPECT_EQ(c.options.line.parity, 2);
+
+    // Help needs nothing else of the command.
+    const ParsedCommandLine d = ParseCommandLine({"upload", "--help"});
+    EXPECT_TRUE(d.ok);
+    EXPECT_TRUE(d.options.help);
+}
+
+TEST(CliSavedSettings, WithNothingSavedTheWindowsDefaultsAndNoFileWritten)
+{
+    TempHome home;
+    std::vector<std::string> notes;
+    const InterfaceParams p = SavedInterfaceParams(notes);
+    EXPECT_EQ(FormatInterfaceParams(p), "COM;com1;9600;8;0;1;0;0;1000;15000;2000");
+    EXPECT_TRUE(notes.empty());
+    EXPECT_FALSE(std::filesystem::exists(home.ConfigFile()));
+}
+
+TEST(CliSavedSettings, ReadAsTheWindowReadsThem)
+{
+    TempHome home;
+    {
+        CProgramConfig config;
+        config.SetParam("/Settings/Port", "COM10");
+        config.SetParam("/Settings/Baudrate", "      300");
+        config.SetParam("/Settings/Databits", "7");
+        config.SetParam("/Settings/Parity", "odd");
+        config.SetParam("/Settings/Stopbit", "2");
+        config.SetParam("/Settings/RTS_CTS", "true"); // only "1" is on
+        config.SetParam("/Settings/Xon_Xoff", "1");
+        config.SetParam("/Settings/OrderTimeout", "-20");
+        config.SetParam("/Settings/WriteTimeout", "99999999999");
+        config.SetParam("/Settings/ReadTimeout", "1500ms");
+    }
+    std::vector<std::string> notes;
+    EXPECT_EQ(FormatInterfaceParams(SavedInterfaceParams(notes)),
+              "COM;\\\\.\\com10;300;7;1;2;0;1;0;2147483647;1500");
+    EXPECT_TRUE(notes.empty());
+}
+
+TEST(CliSavedSettings, ValuesTheWindowCouldNotHoldFallBackWithANote)
+{
+    TempHome home;
+    {
+        CProgramConfig config;
+        config.SetParam("/Settings/Port", "ttyUSB0");
+        config.SetParam("/Settings/Baudrate", "fast");
+        config.SetParam("/Settings/Parity", "sometimes");
+    }
+    std::vector<std::string> notes;
+    EXPECT_EQ(FormatInterfaceParams(SavedInterfaceParams(notes)),
+              "COM;com1;9600;8;0;1;0;0;1000;15000;2000");
+    EXPECT_EQ(notes.size(), 3u);
+}
+
+TEST(CliMeter, CountsWhatWentOutAndCameInAndSeesAFailedOpen)
+{
+    FakeInterface fake;
+    MeteredInterface meter(fake);
+    int calls = 0;
+    meter.SetListener([&] { ++calls; });
+    ASSERT_EQ(meter.Connect(), 0);
+    EXPECT_FALSE(meter.ConnectFailed());
+
+    char data[16] = "OSK\r\n";
+    char* buffer = data;
+    unsigned length = 5;
+    meter.SendAndRead(buffer, length, 0, 10, 1);
+    fake.Feed("ab");
+    length = 3;
+    meter.SendAndRead(buffer, length, 4, 10, 0);
+    fake.Feed("xyz");
+    length = 13;
+    meter.Read(buffer, length, 10);
+    EXPECT_EQ(meter.Sent(), 8u);
+    EXPECT_EQ(meter.Received(), 5u);
+    EXPECT_EQ(calls, 3);
+
+    meter.ResetCounts();
+    EXPECT_EQ(meter.Sent() + meter.Received(), 0u);
+    meter.Disconnect();
+    fake.FailConnect();
+    EXPECT_NE(meter.Connect(), 0);
+    EXPECT_TRUE(meter.ConnectFailed());
+}
+
+TEST(CliTrace, EveryByteBothWaysInHexWithTimes)
+{
+    FakeInterface fake;
+    FilePtr file(std::tmpfile());
+    ASSERT_TRUE(file);
+    std::FILE* raw = file.get();
+    {
+        // The trace closes its file: give it a second handle onto the same one.
+        TraceInterface trace(fake, fdopen(dup(fileno(raw)), "w"));
+        trace.Note("upload into \"E1\"");
+        trace.Connect();
+        fake.Feed("\x06");
+        char data[64] = "\x05";
+        char* buffer = data;
+        unsigned length = 1;
+        trace.SendAndRead(buffer, length, 1, 100, 0);
+        length = 13;
+        trace.Read(buffer, length, 200); // silence
+        const std::string frame = "\x02" + std::string(17, 'A') + "\x03";
+        std::copy(frame.begin(), frame.end(), data);
+        length = static_cast<unsigned>(frame.size());
+        trace.SendAndRead(buffer, length, 0, 0, 1);
+        trace.Disconnect();
+    }
+    const std::string text = Contents(raw);
+    const std::string t = " +[0-9]+\\.[0-9]{6}  ";
+    const std::regex expected(
+        "# trace started [^\n]*\n"
+        "# upload into \"E1\"\n" +
+        t + "open\n" +
+        t + "->    05 {46}\\|\\.\\|\n" +
+        t + "<-    06 {46}\\|\\.\\|\n" +
+        t + "<-    nothing \\(13 wanted within 200 ms\\)\n" +
+        t + "->    02( 41){15} \\|\\.A{15}\\|\n" +
+        t + "\\+16   41 41 03 {40}\\|AA\\.\\|\n" +
+        t + "close\n");
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+// Data memory records as the device sends them.
+std::string Record(const std::string& text, std::size_t size)
+{
+    std::string record = text;
+    record.resize(size, ' ');
+    return record;
+}
+
+TEST(CliProgressRelay, ThePercentagesOfATransferArriveWhileItRuns)
+{
+    TempDir dir;
+    FakeInterface fake;
+    for (const char* header : {"Liczno", "3", "Pomiary", "Nr"})
+        fake.Feed(Record(header, 25));
+    for (int i = 0; i < 3; ++i)
+        fake.Feed(Record("1.0", 12));
+
+    std::vector<int> progress;
+    std::vector<std::size_t> pendingAtReport;
+    ProgressRelay relay;
+    relay.SetListener([&](int percent) {
+        progress.push_back(percent);
+        pendingAtReport.push_back(fake.PendingChunks());
+    });
+    CLongProtocol protocol(relay.Owner());
+    protocol.SetInterface(&fake);
+    EXPECT_EQ(protocol.download("Data QL series", wxString(dir.Path() + "/X.txt"), 10, 10), 0);
+    EXPECT_EQ(progress, (std::vector<int>{0, 33, 100}));
+    // Each came as it was made, not queued until the end: 0 right after the count record.
+    EXPECT_EQ(pendingAtReport, (std::vector<std::size_t>{5, 2, 0}));
+}
+
+TEST(CliProgressDisplay, LinesOnlyWhenThePercentageMoves)
+{
+    FilePtr file(std::tmpfile());
+    {
+        ProgressDisplay display(ProgressStyle::Lines, file.get(), "POM002", 0);
+        display.Bytes(100); // no percentage yet: nothing
+        display.Percent(0);
+        display.Bytes(200);
+        display.Percent(0);
+        display.Percent(85);
+        display.Percent(136); // the block bootloader's last report goes past 100
+    }
+    const std::regex expected("POM002:   0%  100 B[^\n]*\n"
+                              "POM002:  85%  200 B[^\n]*left\n"
+                              "POM002: 100%  200 B[^\n]*\n");
+    const std::string text = Contents(file.get());
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(CliProgressDisplay, WithoutReportsThePercentageComesFromTheBytes)
+{
+    FilePtr file(std::tmpfile());
+    {
+        ProgressDisplay display(ProgressStyle::Lines, file.get(), "upload", 1000);
+        display.Bytes(250);
+        display.Bytes(1000);
+    }
+    const std::string text = Contents(file.get());
+    EXPECT_TRUE(std::regex_match(text, std::regex("upload:  25%[^\n]*\nupload:  99%[^\n]*\n")))
+        << text;
+}
+
+TEST(CliProgressDisplay, QuietShowsNothingAndABarEndsItsLine)
+{
+    FilePtr quiet(std::tmpfile()), bar(std::tmpfile());
+    {
+        ProgressDisplay a(ProgressStyle::Quiet, quiet.get(), "x", 10);
+        a.Percent(50);
+        ProgressDisplay b(ProgressStyle::Bar, bar.get(), "x", 10);
+        b.Percent(50);
+    }
+    EXPECT_EQ(Contents(quiet.get()), "");
+    const std::string text = Contents(bar.get());
+    EXPECT_EQ(text.rfind("\rx [############............]  50%", 0), 0u) << text;
+    EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(CliProgressDisplay, Figures)
+{
+    ProgressSnapshot s;
+    s.percent = 50;
+    s.bytes = 2048;
+    s.seconds = 2;
+    EXPECT_EQ(FormatProgressFigures(s), " 50%  2.0 KiB  1.0 KiB/s  0:02 left");
+    s.percent = -1;
+    s.bytes = 3 * 1024 * 1024;
+    s.seconds = 0;
+    EXPECT_EQ(FormatProgressFigures(s), " --%  3.0 MiB");
+}
+
+TEST(CliMessages, APortThatMayNotBeOpenedPointsAtTheDialoutGroup)
+{
+    const std::string text =
+        OpenFailureText("COM5", "/dev/ttyUSB0", ctb::OpenError::PermissionDenied);
+    EXPECT_EQ(text.rfind("COM5 (/dev/ttyUSB0): permission denied", 0), 0u) << text;
+    EXPECT_NE(text.find("sudo adduser $USER dialout"), std::string::npos) << text;
+    EXPECT_EQ(OpenFailureText("/dev/x", "/dev/x", ctb::OpenError::Busy),
+              "/dev/x: in use by another program; close it and try again");
+}
+} // namespace

@@ -12,14 +12,7 @@ namespace
 // How long the end of an idle worker may take; it takes microseconds.
 constexpr auto kEndWait = std::chrono::seconds(10);
 
-void SignalEnd(void* signal)
-{
-    auto* end = static_cast<ProgressRelay::EndSignal*>(signal);
-    // Notified under the lock: the waiter cannot go (and free the signal) before it is released.
-    std::lock_guard<std::mutex> lock(end->mutex);
-    end->done = true;
-    end->ended.notify_all();
-}
+void SignalEnd(void* signal);
 
 // A thread-specific slot whose destructor runs when a thread has left all toolkit code. The
 // toolkit's own end of a detached thread (its "being deleted" count) comes earlier, while the
@@ -33,6 +26,22 @@ pthread_key_t EndKey()
         return k;
     }();
     return key;
+}
+
+void SignalEnd(void* signal)
+{
+    auto* end = static_cast<ProgressRelay::EndSignal*>(signal);
+    // Slot destructors run in rounds while any slot gets a value again. Setting ours again puts
+    // the signal after the first round, in which the toolkit's own slots free their values.
+    if (end->rounds++ == 0)
+    {
+        pthread_setspecific(EndKey(), signal);
+        return;
+    }
+    // Notified under the lock: the waiter cannot go (and free the signal) before it is released.
+    std::lock_guard<std::mutex> lock(end->mutex);
+    end->done = true;
+    end->ended.notify_all();
 }
 
 // The worker, waiting for jobs that never come but the last. It is run rather than left

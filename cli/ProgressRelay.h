@@ -32,6 +32,7 @@ public:
         std::mutex mutex;
         std::condition_variable ended;
         bool done = false;
+        int rounds = 0; // touched by the ending thread alone
     };
 
 private:

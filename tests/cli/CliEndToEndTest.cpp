@@ -132,11 +132,15 @@ TEST_F(CliDeviceTest, FetchWithNamesTakesOnlyThoseAndShowsTheProtocolsProgress)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"POM002.txt"});
     EXPECT_EQ(ReadBytes(WorkPath("out/POM002.txt")), ReadBytes(Device().DataFilePath("POM002")));
-    EXPECT_EQ(ProgressOf(r.err, "POM002"), (std::vector<int>{0, 5, 85, 100})) << r.err;
+    const auto progress = ProgressOf(r.err, "POM002");
+    std::vector<int> percentages;
+    for (const auto& line : progress)
+        percentages.push_back(line.first);
+    EXPECT_EQ(percentages, (std::vector<int>{0, 5, 85, 100})) << r.err;
     // The byte count is what came in: the whole file by the last line.
+    ASSERT_FALSE(progress.empty());
     const std::string size = std::to_string(ReadBytes(Device().DataFilePath("POM002")).size());
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("\nPOM002: 100%  " + size + " B")))
-        << r.err;
+    EXPECT_EQ(progress.back().second.rfind("  " + size + " B", 0), 0u) << r.err;
 }
 
 TEST_F(CliDeviceTest, QuietPrintsNothingButTheResults)

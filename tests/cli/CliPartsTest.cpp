@@ -10,13 +10,13 @@
 #include "config/ProgramConfig.h"
 #include "protocol/LongProtocol.h"
 #include "tests/support/FakeInterface.h"
+#include "tests/cli/CliRun.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 
 namespace
 {
@@ -170,18 +170,21 @@ TEST(CliTrace, EveryByteBothWaysInHexWithTimes)
         trace.Disconnect();
     }
     const std::string text = Contents(raw);
-    const std::string t = " +[0-9]+\\.[0-9]{6}  ";
-    const std::regex expected(
-        "# trace started [^\n]*\n"
-        "# upload into \"E1\"\n" +
-        t + "open\n" +
-        t + "->    05 {46}\\|\\.\\|\n" +
-        t + "<-    06 {46}\\|\\.\\|\n" +
-        t + "<-    nothing \\(13 wanted within 200 ms\\)\n" +
-        t + "->    02( 41){15} \\|\\.A{15}\\|\n" +
-        t + "\\+16   41 41 03 {40}\\|AA\\.\\|\n" +
-        t + "close\n");
-    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+    const std::vector<std::string> expected = {
+        "# upload into \"E1\"",
+        "open",
+        "->    05" + std::string(46, ' ') + "|.|",
+        "<-    06" + std::string(46, ' ') + "|.|",
+        "<-    nothing (13 wanted within 200 ms)",
+        "->    02 41 41 41 41 41 41 41 41 41 41 41 41 41 41 41 |.AAAAAAAAAAAAAAA|",
+        "+16   41 41 03" + std::string(40, ' ') + "|AA.|",
+        "close",
+    };
+    std::vector<std::string> entries = TraceEntries(text);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front().rfind("# trace started ", 0), 0u) << text;
+    entries.erase(entries.begin());
+    EXPECT_EQ(entries, expected) << text;
 }
 
 // Data memory records as the device sends them.
@@ -228,11 +231,12 @@ TEST(CliProgressDisplay, LinesOnlyWhenThePercentageMoves)
         display.Percent(85);
         display.Percent(136); // the block bootloader's last report goes past 100
     }
-    const std::regex expected("POM002:   0%  100 B[^\n]*\n"
-                              "POM002:  85%  200 B[^\n]*left\n"
-                              "POM002: 100%  200 B[^\n]*\n");
-    const std::string text = Contents(file.get());
-    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+    const std::vector<std::string> lines = Lines(Contents(file.get()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("POM002:   0%  100 B", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("POM002:  85%  200 B", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 5), " left") << lines[1];
+    EXPECT_EQ(lines[2].rfind("POM002: 100%  200 B", 0), 0u) << lines[2];
 }
 
 TEST(CliProgressDisplay, WithoutReportsThePercentageComesFromTheBytes)
@@ -243,9 +247,10 @@ TEST(CliProgressDisplay, WithoutReportsThePercentageComesFromTheBytes)
         display.Bytes(250);
         display.Bytes(1000);
     }
-    const std::string text = Contents(file.get());
-    EXPECT_TRUE(std::regex_match(text, std::regex("upload:  25%[^\n]*\nupload:  99%[^\n]*\n")))
-        << text;
+    const std::vector<std::string> lines = Lines(Contents(file.get()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("upload:  25%", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("upload:  99%", 0), 0u) << lines[1];
 }
 
 TEST(CliProgressDisplay, QuietShowsNothingAndABarEndsItsLine)

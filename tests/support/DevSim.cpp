@@ -1,5 +1,7 @@
 #include "tests/support/DevSim.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -111,6 +113,11 @@ DevSim::DevSim(const std::vector<std::string>& options)
 DevSim::~DevSim()
 {
     Stop();
+    // The device's own faults, under the sanitizers, would otherwise go unseen in its stderr file.
+    const std::string errors = ErrorText();
+    for (const char* sign : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (errors.find(sign) != std::string::npos)
+            ADD_FAILURE() << "mirolan-devsim: " << errors;
     if (m_pidFd >= 0)
         ::close(m_pidFd);
 }

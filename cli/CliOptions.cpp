@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 
 namespace
 {
@@ -94,7 +93,7 @@ bool ParsePort(const std::string& text, std::string& port, std::string& error)
     return false;
 }
 
-struct OptionSpec
+struct OptionDef
 {
     const char* name;  // without the leading "--"
     char shortName;    // 0 when none
@@ -109,53 +108,53 @@ struct OptionSpec
     } scope;
 };
 
-const OptionSpec kOptions[] = {
-    {"help", 'h', false, false, OptionSpec::Any},
-    {"quiet", 'q', false, false, OptionSpec::Any},
-    {"memory", 0, true, false, OptionSpec::Memory},
-    {"dir", 0, true, false, OptionSpec::Dir},
-    {"trace", 0, true, false, OptionSpec::Device},
-    {"port", 0, true, false, OptionSpec::Device},
-    {"baud", 0, true, false, OptionSpec::Device},
-    {"data-bits", 0, true, false, OptionSpec::Device},
-    {"parity", 0, true, false, OptionSpec::Device},
-    {"stop-bits", 0, true, false, OptionSpec::Device},
-    {"rtscts", 0, false, true, OptionSpec::Device},
-    {"no-rtscts", 0, false, false, OptionSpec::Device},
-    {"xonxoff", 0, false, true, OptionSpec::Device},
-    {"no-xonxoff", 0, false, false, OptionSpec::Device},
-    {"order-timeout", 0, true, false, OptionSpec::Device},
-    {"write-timeout", 0, true, false, OptionSpec::Device},
-    {"read-timeout", 0, true, false, OptionSpec::Device},
+const OptionDef kOptions[] = {
+    {"help", 'h', false, false, OptionDef::Any},
+    {"quiet", 'q', false, false, OptionDef::Any},
+    {"memory", 0, true, false, OptionDef::Memory},
+    {"dir", 0, true, false, OptionDef::Dir},
+    {"trace", 0, true, false, OptionDef::Device},
+    {"port", 0, true, false, OptionDef::Device},
+    {"baud", 0, true, false, OptionDef::Device},
+    {"data-bits", 0, true, false, OptionDef::Device},
+    {"parity", 0, true, false, OptionDef::Device},
+    {"stop-bits", 0, true, false, OptionDef::Device},
+    {"rtscts", 0, false, true, OptionDef::Device},
+    {"no-rtscts", 0, false, false, OptionDef::Device},
+    {"xonxoff", 0, false, true, OptionDef::Device},
+    {"no-xonxoff", 0, false, false, OptionDef::Device},
+    {"order-timeout", 0, true, false, OptionDef::Device},
+    {"write-timeout", 0, true, false, OptionDef::Device},
+    {"read-timeout", 0, true, false, OptionDef::Device},
 };
 
-const OptionSpec* FindLong(const std::string& name)
+const OptionDef* FindLong(const std::string& name)
 {
-    for (const OptionSpec& spec : kOptions)
-        if (name == spec.name)
-            return &spec;
+    for (const OptionDef& def : kOptions)
+        if (name == def.name)
+            return &def;
     return nullptr;
 }
 
-const OptionSpec* FindShort(char name)
+const OptionDef* FindShort(char name)
 {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.shortName != 0 && spec.shortName == name)
-            return &spec;
+    for (const OptionDef& def : kOptions)
+        if (def.shortName != 0 && def.shortName == name)
+            return &def;
     return nullptr;
 }
 
-bool Applies(OptionSpec::Scope scope, CliCommand command)
+bool Applies(OptionDef::Scope scope, CliCommand command)
 {
     switch (scope)
     {
-    case OptionSpec::Any:
+    case OptionDef::Any:
         return true;
-    case OptionSpec::Device:
+    case OptionDef::Device:
         return IsDeviceCommand(command);
-    case OptionSpec::Memory:
+    case OptionDef::Memory:
         return command == CliCommand::Upload || command == CliCommand::Download;
-    case OptionSpec::Dir:
+    case OptionDef::Dir:
         return command == CliCommand::Fetch;
     }
     return false;
@@ -170,10 +169,10 @@ CliCommand CommandFromName(const std::string& name)
     return CliCommand::None;
 }
 
-bool Store(const OptionSpec& spec, const std::optional<std::string>& value, CliOptions& options,
+bool Store(const OptionDef& def, const std::optional<std::string>& value, CliOptions& options,
            std::string& error)
 {
-    const std::string name = spec.name;
+    const std::string name = def.name;
     const std::string text = value.value_or("");
     long number = 0;
     const auto bad = [&](const std::string& what) {
@@ -378,13 +377,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     ParsedCommandLine parsed;
     CliOptions& options = parsed.options;
     std::string& error = parsed.error;
-    std::vector<const OptionSpec*> given;
+    std::vector<const OptionDef*> given;
     bool optionsEnded = false;
 
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string& arg = args[i];
-        const OptionSpec* spec = nullptr;
+        const OptionDef* def = nullptr;
         std::optional<std::string> value;
         std::string shown = arg;
         if (!optionsEnded && arg == "--")
@@ -397,15 +396,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const std::size_t equals = arg.find('=');
             const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
             shown = "--" + name;
-            spec = FindLong(name);
-            if (!spec)
+            def = FindLong(name);
+            if (!def)
             {
                 error = "unknown option '" + shown + "'";
                 return parsed;
             }
             if (equals != std::string::npos)
             {
-                if (!spec->takesValue && !spec->optionalValue)
+                if (!def->takesValue && !def->optionalValue)
                 {
                     error = "option " + shown + " takes no value";
                     return parsed;
@@ -415,8 +414,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         }
         else if (!optionsEnded && arg.size() == 2 && arg[0] == '-' && arg[1] != '-')
         {
-            spec = FindShort(arg[1]);
-            if (!spec)
+            def = FindShort(arg[1]);
+            if (!def)
             {
                 error = "unknown option '" + arg + "'";
                 return parsed;
@@ -428,7 +427,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             return parsed;
         }
 
-        if (!spec)
+        if (!def)
         {
             // The first operand is the command.
             if (options.command == CliCommand::None)
@@ -444,7 +443,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
                 options.operands.push_back(arg);
             continue;
         }
-        if (spec->takesValue && !value)
+        if (def->takesValue && !value)
         {
             if (i + 1 >= args.size())
             {
@@ -453,19 +452,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             }
             value = args[++i];
         }
-        if (!Store(*spec, value, options, error))
+        if (!Store(*def, value, options, error))
             return parsed;
-        given.push_back(spec);
+        given.push_back(def);
     }
 
     // Options may come before the command: whether they fit is known only now.
     if (options.command != CliCommand::None)
     {
-        for (const OptionSpec* spec : given)
+        for (const OptionDef* def : given)
         {
-            if (!Applies(spec->scope, options.command))
+            if (!Applies(def->scope, options.command))
             {
-                error = std::string("option --") + spec->name + " does not apply to '" +
+                error = std::string("option --") + def->name + " does not apply to '" +
                         CommandName(options.command) + "'";
                 return parsed;
             }

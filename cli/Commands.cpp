@@ -7,9 +7,11 @@
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 #include "link/ctb/SerialPort.h"
+#include "link/ctb/UniqueFd.h"
 #include "protocol/ResultCodes.h"
 #include "protocol/ResultMessages.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -74,6 +76,14 @@ int PortFailed(const DeviceSession& session)
     return EXIT_PORT_UNAVAILABLE;
 }
 
+// A path from the command line as the protocol takes it; false when the user's locale cannot
+// read it.
+bool ToPath(const std::string& bytes, wxString& path)
+{
+    path = wxString(bytes.c_str(), wxConvFile);
+    return !path.empty() || bytes.empty();
+}
+
 // "folder/name" split as the file selection dialog joins it; no folder for a bare name.
 void SplitPath(const wxString& path, wxString& folder, wxString& name)
 {
@@ -123,21 +133,28 @@ int Run::Upload()
 {
     const wxString memory(m_options.memory);
     const std::string file = m_options.operands[0];
+    // Found out before the device is woken for nothing.
+    const ctb::UniqueFd image(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
-    if (::stat(file.c_str(), &status) != 0)
+    if (!image || ::fstat(image.get(), &status) != 0)
         return FileFailed("upload", "cannot read '" + file + "': " + std::strerror(errno));
     if (S_ISDIR(status.st_mode))
         return FileFailed("upload", "'" + file + "' is a folder");
     const std::uint64_t size = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    wxString path;
+    if (!ToPath(file, path))
+        return FileFailed("upload", "the name '" + file + "' does not fit the locale's encoding");
 
     m_session.Note("upload into \"" + m_options.memory + "\" from " + file + ", " +
                    std::to_string(size) + " bytes");
     const Clock::time_point start = Clock::now();
-    m_session.BeginTransfer("upload", DeviceSession::Direction::Out, size);
+    // The bootloaders report their percentages; for an E-memory they come from the bytes sent.
+    const bool reports = CLongProtocol::FamilyOf(memory) != CLongProtocol::Family::EMemory;
+    m_session.BeginTransfer("upload", DeviceSession::Direction::Out, reports ? 0 : size);
     const InterfaceParams& params = m_session.Params();
-    const int result = m_session.Protocol().upload(memory, wxString(file.c_str(), wxConvFile),
-                                                   params.orderTimeout, params.writeTimeout);
-    m_session.EndTransfer();
+    const int result =
+        m_session.Protocol().upload(memory, path, params.orderTimeout, params.writeTimeout);
+    m_session.EndTransfer(result == UPLOAD_OK && !m_session.OpenFailed());
     m_session.Note("upload result " + std::to_string(result));
 
     if (m_session.OpenFailed())
@@ -165,16 +182,17 @@ int Run::DownloadOne(const wxString& memory, const wxString& folder, const wxStr
     const InterfaceParams& params = m_session.Params();
     const int result = m_session.Protocol().download(memory, staged->Path(), params.orderTimeout,
                                                      params.readTimeout);
-    m_session.EndTransfer();
+    // A data file always begins with its header records: nothing at all means the device has no
+    // file of that name (or did not answer), not an empty file.
+    const bool nothing = memory == kDataMemory && m_session.Meter().Received() == 0;
+    m_session.EndTransfer(result == DOWNLOAD_OK && !nothing && !m_session.OpenFailed());
     m_session.Note(what + " result " + std::to_string(result));
 
     if (m_session.OpenFailed())
         return PortFailed(m_session);
     if (result != DOWNLOAD_OK)
         return TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
-    // A data file always begins with its header records: nothing at all means the device has no
-    // file of that name (or did not answer), not an empty file.
-    if (memory == kDataMemory && m_session.Meter().Received() == 0)
+    if (nothing)
     {
         Error(what + " failed: nothing received");
         std::fprintf(stderr, "  The device sent no record for '%s': it holds no such file, or it "
@@ -197,8 +215,11 @@ int Run::DownloadOne(const wxString& memory, const wxString& folder, const wxStr
 
 int Run::Download()
 {
-    wxString folder, name;
-    SplitPath(wxString(m_options.operands[0].c_str(), wxConvFile), folder, name);
+    wxString path, folder, name;
+    if (!ToPath(m_options.operands[0], path))
+        return FileFailed("download", "the name '" + m_options.operands[0] +
+                                          "' does not fit the locale's encoding");
+    SplitPath(path, folder, name);
     if (name.empty())
         return FileFailed("download", "'" + m_options.operands[0] + "' is a folder");
     return DownloadOne(wxString(m_options.memory), folder, name, "download", false);
@@ -212,7 +233,7 @@ bool Run::FetchList(wxArrayString& names, int& status)
     wxArrayString listed;
     const int result =
         m_session.Protocol().PobierzListePlikow(listed, params.orderTimeout, params.readTimeout);
-    m_session.EndTransfer();
+    m_session.EndTransfer(false);
     m_session.Note("file list result " + std::to_string(result) + ", " +
                    std::to_string(listed.size()) + " entries");
     if (m_session.OpenFailed())
@@ -261,6 +282,9 @@ int Run::Fetch()
     struct stat status;
     if (::stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return FileFailed("fetch", "there is no folder '" + dir + "'");
+    wxString folder;
+    if (!ToPath(dir, folder))
+        return FileFailed("fetch", "the name '" + dir + "' does not fit the locale's encoding");
 
     wxArrayString names;
     if (m_options.operands.empty())
@@ -275,7 +299,6 @@ int Run::Fetch()
             names.Add(CLongProtocol::FromBytes(name.data(), name.size()));
     }
 
-    const wxString folder(dir.c_str(), wxConvFile);
     int worst = EXIT_OK;
     size_t failed = 0;
     for (const wxString& name : names)

@@ -50,8 +50,10 @@ void DeviceSession::BeginTransfer(const std::string& label, Direction direction,
     m_display = std::make_unique<ProgressDisplay>(m_style, stderr, label, expectedBytes);
 }
 
-void DeviceSession::EndTransfer()
+void DeviceSession::EndTransfer(bool succeeded)
 {
+    if (m_display && succeeded)
+        m_display->Percent(100);
     m_display.reset();
 }
 

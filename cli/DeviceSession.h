@@ -33,7 +33,8 @@ public:
     };
     // The display of the next transfer; counts start again.
     void BeginTransfer(const std::string& label, Direction direction, std::uint64_t expectedBytes);
-    void EndTransfer();
+    // A transfer that succeeded shows 100% last, whatever the protocol reported before.
+    void EndTransfer(bool succeeded);
 
     // True when the last transfer could not open the port.
     bool OpenFailed() const { return m_meter.ConnectFailed(); }

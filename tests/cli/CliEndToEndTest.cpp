@@ -50,6 +50,10 @@ TEST_P(CliUpload, TheDeviceStoresTheImage)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Success"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+    // Whatever the protocol reported last (some variants stop short of 100, one goes past it).
+    const auto progress = ProgressOf(r.err, "upload");
+    ASSERT_FALSE(progress.empty()) << r.err;
+    EXPECT_EQ(progress.back().first, 100) << r.err;
 
     const std::string memory = c.memory;
     if (memory == "E3")

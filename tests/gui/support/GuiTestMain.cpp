@@ -1,10 +1,10 @@
 // Entry point of the tests that build windows: the toolkit and the application object are set
 // up as the program does, but start-up itself is left to each test.
 #include "tests/gui/support/GuiTest.h"
+#include "tests/support/ToolkitHooks.h"
 
 #include <wx/evtloop.h>
 #include <wx/image.h>
-#include <wx/log.h>
 
 
 wxIMPLEMENT_APP_NO_MAIN(DorvaneLoaderDlgApp);
@@ -43,12 +43,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
         return 2;
     }
-    wxLog::SetActiveTarget(new wxLogStderr);
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-        ADD_FAILURE_AT(file.utf8_str(), line)
-            << "toolkit assertion in " << func << ": " << cond << " " << msg;
-    });
+    InstallToolkitTestHooks();
     int result;
     {
         wxEventLoop loop;

@@ -3,7 +3,7 @@
 #include "Kody/InterfaceParams.h"
 #include "cli/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
-#include "cli/ProgressRelay.h"
+#include "Kody/ProgressRelay.h"
 #include "cli/TraceInterface.h"
 #include "link/SerialPort.h"
 #include "protocol/LongProtocol.h"

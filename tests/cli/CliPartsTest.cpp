@@ -5,7 +5,7 @@
 #include "cli/Messages.h"
 #include "cli/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
-#include "cli/ProgressRelay.h"
+#include "Kody/ProgressRelay.h"
 #include "cli/TraceInterface.h"
 #include "config/ProgramConfig.h"
 #include "protocol/LongProtocol.h"

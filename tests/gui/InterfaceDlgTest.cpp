@@ -53,15 +53,12 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        savedWait = wxPortChoice::GetProbeWaitMs();
-        wxPortChoice::SetProbeWaitMs(0);
     }
     void TearDown() override
     {
         if (dialog)
             dialog->Destroy();
         WaitUntil([] { return wxTopLevelWindows.empty(); });
-        wxPortChoice::SetProbeWaitMs(savedWait);
         GuiFixture::TearDown();
     }
     // Built as start-up builds it, after the store holds the given values.
@@ -128,7 +125,6 @@ protected:
 
     TwoPorts ports;
     InterfaceDlg* dialog = nullptr;
-    unsigned savedWait = 0;
 };
 
 const char kEdited[] = "COM;com3;150;6;1;2;1;1;11;22;33";
@@ -361,7 +357,6 @@ TEST_F(InterfaceDlgTest, TheCloseBoxHidesKeepingTheEditsUnstored)
     EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
     // Shown again, it still shows them.
     Show();
-    ProcessEvents();
     EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
     EXPECT_EQ("COM3", dialog->GetSelectedPortName());
 }

@@ -99,15 +99,12 @@ protected:
     void SetUp() override
     {
         GuiFixture::SetUp();
-        savedWait = wxPortChoice::GetProbeWaitMs();
-        wxPortChoice::SetProbeWaitMs(0);
         parent = new wxDialog(nullptr, wxID_ANY, "parent");
     }
     void TearDown() override
     {
         parent->Destroy();
         WaitUntil([] { return wxTopLevelWindows.empty(); });
-        wxPortChoice::SetProbeWaitMs(savedWait);
         GuiFixture::TearDown();
     }
     wxPortChoice* Build()
@@ -123,7 +120,6 @@ protected:
     }
 
     wxDialog* parent = nullptr;
-    unsigned savedWait = 0;
 };
 } // namespace
 

@@ -52,10 +52,16 @@ void PrintTo(const ReportSink::Report& r, std::ostream* os)
     *os << "{" << r.code << ", \"" << r.text.utf8_string() << "\", " << r.value << "}";
 }
 
-ProgressOwner::ProgressOwner() : m_worker(new CWatekRoboczy(&m_queue, 0)) {}
-
-ProgressOwner::~ProgressOwner()
+ProgressOwner::ProgressOwner()
 {
-    // Never run: Delete lets the thread start only to end and free itself.
-    m_worker->Delete();
+    m_relay.SetListener([this](int percent) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_progress.push_back(percent);
+    });
+}
+
+std::vector<int> ProgressOwner::Progress()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_progress;
 }

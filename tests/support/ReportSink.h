@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kody/Kolejka.h"
+#include "Kody/ProgressRelay.h"
 #include "Kody/Watek.h"
 
 #include <wx/event.h>
@@ -46,21 +47,19 @@ private:
 
 void PrintTo(const ReportSink::Report& r, std::ostream* os);
 
-// A worker object that is never run, as the owner a protocol reports its progress through.
+// The owner a protocol reports its progress through, collecting the percentages.
 class ProgressOwner
 {
 public:
     ProgressOwner();
-    ~ProgressOwner();
     ProgressOwner(const ProgressOwner&) = delete;
     ProgressOwner& operator=(const ProgressOwner&) = delete;
 
-    wxThread* Owner() { return m_worker; }
-    std::vector<int> Progress() { return m_sink.Values(CZadanie::CMD_PROGRESS); }
-    ReportSink& Sink() { return m_sink; }
+    wxThread* Owner() { return m_relay.Owner(); }
+    std::vector<int> Progress();
 
 private:
-    ReportSink m_sink;
-    CKolejka m_queue{&m_sink};
-    CWatekRoboczy* m_worker; // detached: deleted by its thread once told to end
+    std::mutex m_mutex;
+    std::vector<int> m_progress;
+    ProgressRelay m_relay; // last: it ends before what its listener writes to goes
 };

@@ -9,9 +9,10 @@
 #include <functional>
 #include <mutex>
 
-// The protocol reports its percentages only to an owner that is a worker thread. This gives it
-// an idle one: the reports the protocol makes through it come back at once, on the thread that
-// runs the transfer, and never wait in an event queue.
+// The protocol reports its percentages only to an owner that is a worker thread. This gives a
+// transfer run outside the worker (the command-line tool, tests) an idle one: the reports the
+// protocol makes through it come back at once, on the thread that runs the transfer, and never
+// wait in an event queue.
 class ProgressRelay
 {
 public:

@@ -1,4 +1,4 @@
-#include "cli/ProgressRelay.h"
+#include "Kody/ProgressRelay.h"
 
 #include "Kody/Watek.h"
 

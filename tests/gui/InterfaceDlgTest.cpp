@@ -50,10 +50,6 @@ const char* const kKeys[] = {"/Settings/Port",     "/Settings/Baudrate",     "/S
 class InterfaceDlgTest : public GuiFixture
 {
 protected:
-    void SetUp() override
-    {
-        GuiFixture::SetUp();
-    }
     void TearDown() override
     {
         if (dialog)

@@ -1,5 +1,4 @@
 #include "dialogs/InterfaceDlg.h"
-#include "link/PortChoice.h"
 #include "tests/gui/support/GuiTest.h"
 #include "tests/support/PtyPair.h"
 

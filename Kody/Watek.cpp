@@ -2,6 +2,7 @@
 
 #include "Kody/InterfaceParams.h"
 #include "link/SerialPort.h"
+#include "link/ctb/DeviceNames.h"
 #include "protocol/LongProtocol.h"
 
 #include <wx/debug.h>
@@ -154,6 +155,25 @@ void CWatekRoboczy::ReportMissing(CZadanie::tCOMMANDS code, const wxString& text
     RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, reason, 0);
 }
 
+void CWatekRoboczy::ReportPortProblem()
+{
+    const auto* port = dynamic_cast<const CSerialPort*>(m_interface.get());
+    if (!port || port->LastOpenError() == ctb::OpenError::None)
+        return;
+    // The result alone ("SOH error") does not tell a missing or busy port from a silent device.
+    const int number = ctb::PortNumberOf(m_interface->GetInterfaceName().ToStdString());
+    const wxString name = number > 0 ? wxString::Format("COM%d", number) : wxString("Port");
+    wxString problem;
+    switch (port->LastOpenError())
+    {
+    case ctb::OpenError::Absent: problem = "absent"; break;
+    case ctb::OpenError::Busy: problem = "busy"; break;
+    case ctb::OpenError::PermissionDenied: problem = "no access"; break;
+    default: problem = "refused"; break;
+    }
+    RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, name + " " + problem, 0);
+}
+
 void CWatekRoboczy::Upload(const wxString& path)
 {
     const wxString missing = MissingForTransfer();
@@ -161,6 +181,7 @@ void CWatekRoboczy::Upload(const wxString& path)
         return ReportMissing(CZadanie::CMD_UPLOAD_RESULT, wxString(), missing);
     const int result = m_protocol->upload(m_memory, path, m_orderTimeout, m_writeTimeout);
     RaportujDoKolejki(CZadanie::CMD_UPLOAD_RESULT, wxString(), result);
+    ReportPortProblem();
 }
 
 void CWatekRoboczy::Download(const wxString& path)
@@ -170,6 +191,7 @@ void CWatekRoboczy::Download(const wxString& path)
         return ReportMissing(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), missing);
     const int result = m_protocol->download(m_memory, path, m_orderTimeout, m_readTimeout);
     RaportujDoKolejki(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), result);
+    ReportPortProblem();
 }
 
 void CWatekRoboczy::ListFiles()
@@ -181,6 +203,7 @@ void CWatekRoboczy::ListFiles()
         return ReportMissing(CZadanie::CMD_FILE_NAME, wxString(), missing);
     const int result = m_protocol->PobierzListePlikow(m_fileNames, m_orderTimeout, m_readTimeout);
     RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(), result);
+    ReportPortProblem();
 }
 
 wxString CWatekRoboczy::NextFileName()
@@ -211,4 +234,5 @@ void CWatekRoboczy::DownloadFile(const wxString& path)
     // The result goes with the name, so that the window can tell a failed file.
     const int result = m_protocol->download(m_memory, path, m_orderTimeout, m_readTimeout);
     RaportujDoKolejki(CZadanie::CMD_FILE_DOWNLOADED, name, result);
+    ReportPortProblem();
 }

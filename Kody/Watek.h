@@ -54,6 +54,8 @@ private:
     wxString MissingForTransfer() const;
     // A transfer that could not run: its result report with -1, then the reason.
     void ReportMissing(CZadanie::tCOMMANDS code, const wxString& text, const wxString& reason);
+    // After a transfer: when the port could not be opened, says why in the status field.
+    void ReportPortProblem();
 
     // Declared before the protocol so that the protocol, which refers to it, goes first.
     std::unique_ptr<CInterface> m_interface;

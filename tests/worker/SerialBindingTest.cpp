@@ -1,6 +1,7 @@
 // The worker with its real protocol and serial port, the test playing the device on a
 // pseudo-terminal mapped to a port number.
 #include "Kody/Watek.h"
+#include "link/ctb/SerialPort.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/ReportSink.h"
 #include "tests/support/TempHome.h"
@@ -70,17 +71,25 @@ TEST_F(SerialBinding, LongProtocolTalksThroughThePortWithTheStringsLineSettings)
     EXPECT_EQ(expected, sink.Reports());
 }
 
-TEST_F(SerialBinding, APortThatCannotBeOpenedGivesTheOpenFailureResult)
+TEST_F(SerialBinding, APortThatCannotBeOpenedGivesTheOpenFailureAndSaysWhy)
 {
-    setenv("MIROLAN_COM7", "/nonexistent/mirolan-test-port", 1);
+    // Held by another program: the worker's open must fail.
+    ctb::SerialPort holder;
+    ASSERT_GE(holder.Open(pty.SlavePath().c_str(), nullptr), 0);
+    setenv("MIROLAN_COM8", "/nonexistent/mirolan-test-port", 1);
     auto* worker = new CWatekRoboczy(&queue, 0);
     ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
     Post(CZadanie::CMD_SET_MEMORY, "E1");
     Post(CZadanie::CMD_SET_PROTOCOL, "LONG");
-    Post(CZadanie::CMD_SET_INTERFACE, "COM;com7;9600;8;0;1;0;0;30;30;30");
+    Post(CZadanie::CMD_SET_INTERFACE, "COM;com8;9600;8;0;1;0;0;30;30;30");
     Post(CZadanie::CMD_UPLOAD, "/nonexistent/image.bin");
+    Post(CZadanie::CMD_SET_INTERFACE, "COM;com7;9600;8;0;1;0;0;30;30;30");
+    Post(CZadanie::CMD_DOWNLOAD, "/nonexistent/target.bin");
     Post(CZadanie::CMD_EXIT);
     ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_EXIT));
-    const Reports expected{{6001, "", 1}, {6014, "E1", 0}, {6016, "", -1}, {5006, "", 1}};
+    unsetenv("MIROLAN_COM8");
+    const Reports expected{{6001, "", 1},  {6014, "E1", 0},          {6016, "", -1},
+                           {6023, "COM8 absent", 0}, {6015, "", -1}, {6023, "COM7 busy", 0},
+                           {5006, "", 1}};
     EXPECT_EQ(expected, sink.Reports());
 }

@@ -106,11 +106,11 @@ void ChildProcess::Stop()
     m_status = -1;
 }
 
-int RunCommand(const std::vector<std::string>& args, int timeoutMs)
+int RunCommand(const std::vector<std::string>& args, int timeoutMs, const std::string& outputFile)
 {
     try
     {
-        ChildProcess command(args, std::string());
+        ChildProcess command(args, outputFile);
         if (!command.WaitForExit(timeoutMs))
             return -1;
         return command.ExitStatus();

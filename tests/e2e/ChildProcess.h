@@ -34,4 +34,4 @@ private:
 
 // Runs a short command to its end; returns its exit status, or -1 when it did not end within
 // timeoutMs (it is killed then) or could not start.
-int RunCommand(const std::vector<std::string>& args, int timeoutMs);
+int RunCommand(const std::vector<std::string>& args, int timeoutMs, const std::string& outputFile = {});

@@ -63,7 +63,7 @@ Desktop::Desktop() : m_x(std::make_unique<Connection>())
         throw std::runtime_error("cannot open the X display (is DISPLAY set? scripts/test runs "
                                  "these tests under xvfb-run)");
     m_x->pidAtom = XInternAtom(m_x->display, "_NET_WM_PID", False);
-    if (RunCommand({"xdotool", "version"}, kToolTimeoutMs) != 0)
+    if (RunCommand({"xdotool", "version"}, kToolTimeoutMs, "/dev/null") != 0)
         throw std::runtime_error("xdotool is missing (scripts/deps installs it)");
 }
 
@@ -113,27 +113,26 @@ std::vector<Desktop::Window> Desktop::VisibleWindows(pid_t pid) const
     return found;
 }
 
-int Desktop::DarkPixels(unsigned long window, Rect rect) const
+int Desktop::CountPixels(unsigned long window, Rect rect, const std::function<bool(int, int, int)>& which) const
 {
     XImage* image = XGetImage(m_x->display, window, rect.x, rect.y, rect.width, rect.height, AllPlanes,
                               ZPixmap);
     if (!image)
         return -1;
-    const int redShift = ShiftOf(image->red_mask), greenShift = ShiftOf(image->green_mask),
-              blueShift = ShiftOf(image->blue_mask);
-    int dark = 0;
+    auto channel = [](unsigned long pixel, unsigned long mask) {
+        return static_cast<int>((pixel & mask) >> ShiftOf(mask));
+    };
+    int count = 0;
     for (int y = 0; y < rect.height; ++y)
         for (int x = 0; x < rect.width; ++x)
         {
             const unsigned long pixel = XGetPixel(image, x, y);
-            const unsigned long sum = ((pixel & image->red_mask) >> redShift) +
-                                      ((pixel & image->green_mask) >> greenShift) +
-                                      ((pixel & image->blue_mask) >> blueShift);
-            if (sum < 3 * 110)
-                ++dark;
+            if (which(channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                      channel(pixel, image->blue_mask)))
+                ++count;
         }
     XDestroyImage(image);
-    return dark;
+    return count;
 }
 
 void Desktop::Tool(std::vector<std::string> args) const
@@ -148,7 +147,7 @@ void Desktop::Tool(std::vector<std::string> args) const
     }
 }
 
-void Desktop::Keys(std::initializer_list<std::string> keys) const
+void Desktop::Keys(const std::vector<std::string>& keys) const
 {
     std::vector<std::string> args = {"key", "--delay", "30"};
     args.insert(args.end(), keys.begin(), keys.end());
@@ -162,7 +161,7 @@ void Desktop::Type(const std::string& text) const
 
 void Desktop::Click(const Window& window, int x, int y) const
 {
-    Tool({"mousemove", "--sync", "--window", std::to_string(window.id), std::to_string(x),
+    Tool({"mousemove", "--window", std::to_string(window.id), std::to_string(x),
           std::to_string(y), "click", "1"});
 }
 
@@ -175,7 +174,7 @@ void Desktop::ParkPointer() const
 {
     const int width = DisplayWidth(m_x->display, DefaultScreen(m_x->display));
     const int height = DisplayHeight(m_x->display, DefaultScreen(m_x->display));
-    Tool({"mousemove", "--sync", std::to_string(width - 4), std::to_string(height - 4)});
+    Tool({"mousemove", std::to_string(width - 4), std::to_string(height - 4)});
 }
 
 void Desktop::Screenshot(const std::string& name)

@@ -3,7 +3,6 @@
 #include <sys/types.h>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +33,12 @@ public:
 
     // The visible top-level windows of a process, bottom to top.
     std::vector<Window> VisibleWindows(pid_t pid) const;
-    // The count of pixels in rect of the window that are dark (text on a light ground); -1 when
-    // the window cannot be read.
-    int DarkPixels(unsigned long window, Rect rect) const;
+    // The count of pixels in rect of the window whose colour (red, green, blue: 0 to 255) passes
+    // which; -1 when the window cannot be read.
+    int CountPixels(unsigned long window, Rect rect, const std::function<bool(int, int, int)>& which) const;
 
     // Keys as xdotool names them ("F10", "ctrl+l", "Return"), pressed one after the other.
-    void Keys(std::initializer_list<std::string> keys) const;
+    void Keys(const std::vector<std::string>& keys) const;
     void Type(const std::string& text) const;
     void Click(const Window& window, int x, int y) const;
     void Focus(const Window& window) const;

@@ -34,7 +34,9 @@ wxString CProgramConfig::GetParam(const wxString& key)
 
 void CProgramConfig::SetParam(const wxString& key, const wxString& value)
 {
+    // On the disk at once, as a registry would have it: a program that is killed loses nothing.
     regConfig->Write(key, value);
+    regConfig->Flush();
 }
 
 void CProgramConfig::LoadConfig()
@@ -44,4 +46,5 @@ void CProgramConfig::LoadConfig()
         if (!regConfig->HasEntry(key.path))
             regConfig->Write(key.path, wxString(key.defaultValue));
     }
+    regConfig->Flush();
 }

@@ -86,3 +86,13 @@ TEST(Settings, NeverWrittenKeyReadsEmpty)
     EXPECT_EQ("", config.GetParam("/Settings/Nothing"));
     EXPECT_EQ("", ReadUserSetting("/Ports/COM3"));
 }
+
+TEST(Settings, WrittenValuesAreOnTheDiskBeforeTheStoreIsGone)
+{
+    TempHome home;
+    CProgramConfig config;
+    config.LoadConfig();
+    EXPECT_NE(std::string::npos, ReadFile(home.ConfigFile()).find("WriteTimeout=15000"));
+    config.SetParam("/Settings/ListFolder", "/srv/data");
+    EXPECT_NE(std::string::npos, ReadFile(home.ConfigFile()).find("ListFolder=/srv/data"));
+}

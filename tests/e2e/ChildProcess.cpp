@@ -1,4 +1,5 @@
 #include "tests/e2e/ChildProcess.h"
+#include "tests/support/ChildWait.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,16 +15,6 @@
 #include <stdexcept>
 
 extern char** environ;
-
-namespace
-{
-int MsLeft(std::chrono::steady_clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-} // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& outputFile)
 {
@@ -64,30 +55,8 @@ bool ChildProcess::WaitForExit(int timeoutMs)
 {
     if (m_ended || m_pid < 0)
         return true;
-    if (m_pidFd >= 0)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;)
-        {
-            pollfd pfd{m_pidFd, POLLIN, 0};
-            const int ready = ::poll(&pfd, 1, MsLeft(deadline));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                return false;
-            break;
-        }
-    }
-    int status = 0;
-    pid_t done;
-    do
-        done = ::waitpid(m_pid, &status, m_pidFd >= 0 ? 0 : WNOHANG);
-    while (done < 0 && errno == EINTR);
-    if (done != m_pid)
-        return false;
-    m_ended = true;
-    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
+    m_ended = WaitForChild(m_pid, m_pidFd, timeoutMs, m_status);
+    return m_ended;
 }
 
 void ChildProcess::Stop()

@@ -3,6 +3,8 @@
 #include "Kody/ReportEvent.h"
 #include "Kody/Watek.h"
 #include "app/App.h"
+#include "app/BarGauge.h"
+#include "app/StatusFields.h"
 #include "dialogs/ListaDlg.h"
 #include "resources/Resources.h"
 
@@ -50,8 +52,8 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
                          "ID_PANEL1");
     StaticBitmap1 = new wxStaticBitmap(Panel1, ID_STATICBITMAP1, wxNullBitmap, wxPoint(48, 0),
                                        wxSize(389, 272), wxSIMPLE_BORDER, "ID_STATICBITMAP1");
-    Gauge1 = new wxGauge(Panel1, ID_GAUGE1, 100, wxPoint(0, 272), wxSize(496, 16),
-                         wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "ID_GAUGE1");
+    Gauge1 = new BarGauge(Panel1, ID_GAUGE1, 100, wxPoint(0, 272), wxSize(496, 16),
+                          wxGA_HORIZONTAL | wxGA_SMOOTH, "ID_GAUGE1");
 
     MenuBar1 = new wxMenuBar();
     mnuPlik = new wxMenu();
@@ -76,7 +78,10 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
     MenuBar1->Append(mnuOperacje, "Opertions");
     SetMenuBar(MenuBar1);
 
-    StatusBar1 = new wxStatusBar(this, ID_STATUSBAR1, 0, "ID_STATUSBAR1");
+    // No size grip, as the window cannot be resized. A text too long for its field is cut with
+    // "..." and shown whole as the field's tooltip.
+    StatusBar1 =
+        new wxStatusBar(this, ID_STATUSBAR1, wxSTB_ELLIPSIZE_END | wxSTB_SHOW_TIPS, "ID_STATUSBAR1");
     SetStatusBar(StatusBar1);
 
     Bind(wxEVT_MENU, &MainFrm::OnMenuOtworzSelected, this, ID_MENUITEM1);
@@ -90,8 +95,7 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
     SetIcon(GetResourceIcon("aaaa"));
     StaticBitmap1->SetBitmap(GetResourceBitmap("bmp_splash"));
 
-    const int widths[4] = {100, 120, 40, -1};
-    StatusBar1->SetFieldsCount(4, widths);
+    FitStatusFields(StatusBar1, kClientSize.GetWidth());
     SetStatusText("Hello", 0);
     SetStatusText("None", 2);
     selectedFile = kNoFile;
@@ -157,4 +161,7 @@ wxString MainFrm::GetSelectedMemory()
 void MainFrm::Queue(CZadanie::tCOMMANDS code, const wxString& text)
 {
     queue->DodajZadanie(CZadanie(code, text), CKolejka::PRIORITY_NORMAL);
+    if (code == CZadanie::CMD_UPLOAD || code == CZadanie::CMD_DOWNLOAD ||
+        code == CZadanie::CMD_DOWNLOAD_FILE)
+        ++m_transfers;
 }

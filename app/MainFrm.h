@@ -53,6 +53,9 @@ public:
     static const long ID_MENUITEM10;
     static const long ID_STATUSBAR1;
 
+    // Field 0 while the window waits for a transfer to end before it closes.
+    static const char* const kClosingText;
+
     // Reached by tests: what the window shares with the worker and its file dialog.
     CKolejka* GetQueue() { return queue.get(); }
     ListaDlg* GetListDialog() { return listDialog; }
@@ -73,6 +76,11 @@ private:
     void ShowMessage(const wxString& message, const wxString& caption);
     void StartFileDownloads(int dialogResult);
     void QueueNextListedFile();
+    // The end of the names or of a file-list chain's reports.
+    void EndOfList(int result);
+    void EndFileChain();
+    // True while a job that reaches the device is queued or running, or a file-list chain is on.
+    bool TransferRunning() const { return m_transfers > 0 || m_fileChain; }
 
     wxStatusBar* StatusBar1 = nullptr;
     wxMenuItem* mnuUstawienia = nullptr;
@@ -97,6 +105,15 @@ private:
     wxMenu* mnuOperacje = nullptr;
 
     wxString selectedFile;
+    // From Download files with the data memory until the chain's last file is done, the
+    // selection is cancelled or the list failed: a second one would list names twice.
+    bool m_fileChain = false;
+    // Device jobs queued whose result has not come yet.
+    int m_transfers = 0;
+    bool m_closing = false;
+    // The files of the chain that failed, with their messages, and how many were fetched.
+    wxArrayString m_failedFiles;
+    size_t m_chainFiles = 0;
     std::unique_ptr<CKolejka> queue;
     ListaDlg* listDialog = nullptr; // owned; destroyed with this window
 

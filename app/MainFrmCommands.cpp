@@ -49,7 +49,12 @@ void MainFrm::OnMenuOtworzSelected(wxCommandEvent&)
     if (!choice.confirmed)
         return;
     selectedFile = choice.path;
-    wxGetApp().SetParam("/Settings/FileFolder", choice.folder);
+    // The chosen file's folder: a path typed into the chooser may lie outside the folder shown.
+    const wxString folder = choice.path.find('/') == wxString::npos
+                                ? choice.folder
+                                : choice.path.BeforeLast('/').empty() ? wxString("/")
+                                                                      : choice.path.BeforeLast('/');
+    wxGetApp().SetParam("/Settings/FileFolder", folder);
     if (choice.filterIndex > 0 && choice.filterIndex < 5)
     {
         const Completion& c = kCompletions[choice.filterIndex];
@@ -88,6 +93,13 @@ void MainFrm::OnMenuOdczytSelected(wxCommandEvent&)
         if (memory == "Data QL series")
         {
             SetStatusText("Download in progress...", 0);
+            // One list at a time: a second would list every name twice and show the selection
+            // twice; nor may it clear the ticked files still waiting.
+            if (m_fileChain)
+                return;
+            m_fileChain = true;
+            m_failedFiles.clear();
+            m_chainFiles = 0;
             listDialog->WyczyscListe();
             Queue(CZadanie::CMD_LIST_FILES);
         }
@@ -129,6 +141,11 @@ void MainFrm::OnMenuZapisSelected(wxCommandEvent&)
 void MainFrm::OnClose(wxCloseEvent&)
 {
     // The window stays until the worker has finished what was queued before and says so.
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (TransferRunning())
+        SetStatusText(kClosingText, 0);
     Queue(CZadanie::CMD_EXIT);
 }
 

@@ -3,6 +3,7 @@
 
 #include "Kody/Watek.h"
 #include "app/App.h"
+#include "protocol/LongProtocol.h"
 #include "protocol/ResultMessages.h"
 #include "dialogs/InterfaceDlg.h"
 #include "dialogs/ListaDlg.h"
@@ -10,6 +11,8 @@
 #include <wx/gauge.h>
 
 #include <algorithm>
+
+const char* const MainFrm::kClosingText = "Closing after the transfer...";
 
 void MainFrm::OnThread(wxThreadEvent& event)
 {
@@ -29,45 +32,47 @@ void MainFrm::OnThread(wxThreadEvent& event)
         SetStatusText(event.GetString(), 1);
         break;
     case CZadanie::CMD_DOWNLOAD_RESULT:
+        --m_transfers;
         SetStatusText(DownloadResultMessage(event.GetInt()), 0);
         Gauge1->SetValue(0);
         break;
     case CZadanie::CMD_UPLOAD_RESULT:
+        --m_transfers;
         SetStatusText(UploadResultMessage(event.GetInt()), 0);
         Gauge1->SetValue(0);
         break;
     case CZadanie::CMD_FILE_NAME:
+        // Names outside a chain (a report that crossed a cancelled one) are not listed.
+        if (!m_fileChain)
+            break;
         if (!event.GetString().empty())
         {
             listDialog->DodajNazwePliku(event.GetString());
             Queue(CZadanie::CMD_NEXT_FILE_NAME);
         }
-        else if (event.GetInt() == CWatekRoboczy::kListSentNothing)
-            SetStatusText(CWatekRoboczy::kNothingListed, 0);
-        else if (event.GetInt() != 0)
-        {
-            // The list failed: its names are not the device's, and there is nothing to choose.
-            const wxString message = DownloadResultMessage(event.GetInt());
-            if (!message.empty())
-                SetStatusText(message, 0);
-        }
         else
-            StartFileDownloads(listDialog->ShowModal());
+            EndOfList(event.GetInt());
         break;
     case CZadanie::CMD_FILE_DOWNLOADED:
     {
+        --m_transfers;
         // The integer carries the download's result: a failed file says so, then the rest go on.
         const wxString message = DownloadResultMessage(event.GetInt());
-        SetStatusText(event.GetInt() == 0 || message.empty()
-                          ? event.GetString()
-                          : event.GetString() + ": " + message,
-                      0);
+        const wxString text = event.GetInt() == 0 || message.empty()
+                                  ? event.GetString()
+                                  : event.GetString() + ": " + message;
+        SetStatusText(text, 0);
+        ++m_chainFiles;
+        if (event.GetInt() != 0)
+            m_failedFiles.Add(text);
         QueueNextListedFile();
         break;
     }
     case CZadanie::CMD_PROGRESS:
-        // The block bootloader may report more than 100 after a short last block.
-        Gauge1->SetValue(std::clamp(event.GetInt(), 0, Gauge1->GetRange()));
+        if (event.GetInt() == CLongProtocol::kProgressActivity)
+            Gauge1->Pulse();
+        else // the block bootloader may report more than 100 after a short last block
+            Gauge1->SetValue(std::clamp(event.GetInt(), 0, Gauge1->GetRange()));
         break;
     case CZadanie::CMD_STATUS_TEXT:
         SetStatusText(event.GetString(), 0);
@@ -76,6 +81,30 @@ void MainFrm::OnThread(wxThreadEvent& event)
         event.Skip();
         break;
     }
+    // Whatever a report said, the user must still see why the window has not gone yet.
+    if (m_closing && event.GetId() != CZadanie::CMD_EXIT && TransferRunning())
+        SetStatusText(kClosingText, 0);
+}
+
+void MainFrm::EndOfList(int result)
+{
+    if (result == CWatekRoboczy::kListSentNothing)
+    {
+        SetStatusText(CWatekRoboczy::kNothingListed, 0);
+        return EndFileChain();
+    }
+    if (result != 0)
+    {
+        // The list failed: its names are not the device's, and there is nothing to choose.
+        const wxString message = DownloadResultMessage(result);
+        if (!message.empty())
+            SetStatusText(message, 0);
+        return EndFileChain();
+    }
+    // Closing: nothing more is fetched. Shown already: never a second time.
+    if (m_closing || listDialog->IsModal())
+        return EndFileChain();
+    StartFileDownloads(listDialog->ShowModal());
 }
 
 void MainFrm::StartFileDownloads(int dialogResult)
@@ -83,12 +112,32 @@ void MainFrm::StartFileDownloads(int dialogResult)
     if (dialogResult == wxID_OK)
         QueueNextListedFile();
     else
+    {
         SetStatusText("No selected file", 0);
+        EndFileChain();
+    }
 }
 
 void MainFrm::QueueNextListedFile()
 {
-    const wxString path = listDialog->PobierzNazwePliku();
+    const wxString path = m_closing ? wxString() : listDialog->PobierzNazwePliku();
     if (!path.empty())
         Queue(CZadanie::CMD_DOWNLOAD_FILE, path);
+    else
+        EndFileChain();
+}
+
+void MainFrm::EndFileChain()
+{
+    if (!m_fileChain)
+        return;
+    m_fileChain = false;
+    if (m_failedFiles.empty() || m_closing)
+        return;
+    // A failure shown only in the status bar is overwritten by the next file's name.
+    wxString message = wxString::Format("%zu of %zu files failed:", m_failedFiles.size(), m_chainFiles);
+    for (const wxString& failure : m_failedFiles)
+        message += "\n" + failure;
+    m_failedFiles.clear();
+    ShowMessage(message, "Download files");
 }

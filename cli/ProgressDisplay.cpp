@@ -1,5 +1,7 @@
 #include "cli/ProgressDisplay.h"
 
+#include "protocol/LongProtocol.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +89,9 @@ ProgressSnapshot ProgressDisplay::Snapshot() const
 
 void ProgressDisplay::Percent(int percent)
 {
+    // Activity without a share of a known whole: the bytes received say it already.
+    if (percent == CLongProtocol::kProgressActivity)
+        return;
     m_reported = std::max(percent, 0);
     Show(true);
 }

@@ -252,5 +252,7 @@ int CLongProtocol::DownloadEMemory(DownloadTarget& target, long readTimeout)
         // The frame's first and last bytes (STX, ETX) are not kept.
         if (!target.Write(reply.data() + 1, received - 2))
             return DOWNLOAD_FILE_ERROR;
+        // The memory's size is not known beforehand: the user sees that it moves.
+        ReportProgress(kProgressActivity);
     }
 }

@@ -31,6 +31,10 @@ public:
     static constexpr size_t kMaxListEntries = 65536;
     static constexpr std::uint64_t kMaxDownloadBytes = 16u << 20;
 
+    // The progress a transfer reports when it moves but the whole is not known (an E-memory
+    // download): a sign of activity, not a percentage.
+    static constexpr int kProgressActivity = -1;
+
     using Clock = std::chrono::steady_clock;
     // Where the overall deadlines read the time (tests give a scripted clock).
     void SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }

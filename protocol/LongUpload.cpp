@@ -83,6 +83,8 @@ int CLongProtocol::UploadEMemory(ImageFile& image, long writeTimeout)
     m_blockLength = kEPayload;
     std::vector<char> frame(kEPayload + 2);
     std::vector<char> reply;
+    std::uint64_t sent = 0;
+    int shown = -1;
     for (size_t n = image.Read(&frame[1], kEPayload); n > 0; n = image.Read(&frame[1], kEPayload))
     {
         frame[0] = STX;
@@ -90,6 +92,11 @@ int CLongProtocol::UploadEMemory(ImageFile& image, long writeTimeout)
         if (Exchange(frame.data(), static_cast<unsigned>(n + 2), reply, 1, writeTimeout) != 1 ||
             reply[0] != ACK)
             return UPLOAD_DATA_ERROR;
+        // A memory takes minutes at low speeds: the user sees it move, once per new percent.
+        sent += n;
+        const int percent = image.Length() > 0 ? Percent(sent * 100 / image.Length()) : 100;
+        if (percent != shown)
+            ReportProgress(shown = percent);
     }
     return image.Failed() ? UPLOAD_FILE_ERROR : UPLOAD_OK;
 }

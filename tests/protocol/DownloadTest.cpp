@@ -258,7 +258,8 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
             EXPECT_EQ(call.noRead, 0);
         }
     EXPECT_EQ(fake.PendingChunks(), 1u);
-    EXPECT_TRUE(owner.Progress().empty());
+    // The size is unknown: each stored frame is a sign of activity.
+    EXPECT_EQ(owner.Progress(), std::vector<int>(3, CLongProtocol::kProgressActivity));
 }
 
 // Only the device's ETB ends the image: silence before it leaves an image that may be cut.

@@ -56,7 +56,26 @@ TEST_F(UploadTest, EMemoryImageGoesOutInFramesOf256BytesThenEtb)
         EXPECT_EQ(0, exchanges[i].noRead) << i;
     }
     EXPECT_NE(0, exchanges[4].noRead) << "no reply is awaited after ETB";
-    EXPECT_TRUE(Progress().empty());
+    // The share of the image acknowledged, after each frame.
+    EXPECT_EQ((std::vector<int>{85, 100}), Progress());
+}
+
+TEST_F(UploadTest, EMemoryProgressIsReportedOncePerNewPercent)
+{
+    Answer(kAck);
+    EXPECT_EQ(UPLOAD_OK, Upload("E1", MakeImage(Pattern(256 * 300))));
+    const std::vector<int> progress = Progress();
+    ASSERT_EQ(101u, progress.size()) << "300 frames, 101 different percentages";
+    for (size_t i = 0; i < progress.size(); ++i)
+        EXPECT_EQ(static_cast<int>(i), progress[i]);
+    // A refused frame reports nothing for itself.
+    FakeInterface device;
+    protocol.SetInterface(&device);
+    device.Respond([](const std::string& out) { return out.size() > 3 ? std::string(1, NAK) : std::string(1, ACK); });
+    const size_t before = Progress().size();
+    EXPECT_EQ(UPLOAD_DATA_ERROR, Upload("E1", MakeImage(Pattern(600))));
+    EXPECT_EQ(before, Progress().size());
+    protocol.SetInterface(&fake);
 }
 
 TEST_F(UploadTest, SingleLetterEMemoryIsSelectedWithAZeroByteAndKeepsItsName)

@@ -4,6 +4,8 @@
 #include "tests/support/DevSim.h"
 #include "tests/support/TempHome.h"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -87,6 +89,8 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string Pattern(std::size_t size);
 // A data file as the device stores it: five header records, then count 12-byte measurements.
 std::string DataFile(int count, unsigned char seed);
+// Equal bytes; otherwise the sizes and the first offset where they differ, not the bytes.
+::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
 // A 25-byte header record.
 std::string HeaderRecord(const std::string& text);
 

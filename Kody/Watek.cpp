@@ -157,6 +157,8 @@ void CWatekRoboczy::ReportMissing(CZadanie::tCOMMANDS code, const wxString& text
 
 void CWatekRoboczy::ReportPortProblem()
 {
+    if (m_interface && m_interface->PortLost())
+        return RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, kPortLost, 0);
     const auto* port = dynamic_cast<const CSerialPort*>(m_interface.get());
     if (!port || port->LastOpenError() == ctb::OpenError::None)
         return;
@@ -202,7 +204,13 @@ void CWatekRoboczy::ListFiles()
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_FILE_NAME, wxString(), missing);
     const int result = m_protocol->PobierzListePlikow(m_fileNames, m_orderTimeout, m_readTimeout);
+    // Names of a list that failed are not the device's list: none is handed out.
+    if (result != 0)
+        m_fileNames.Clear();
     RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(), result);
+    // A device that is off, on another port or in another mode is silent too: not an empty one.
+    if (result == 0 && m_protocol->BytesReceived() == 0)
+        RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, kNothingListed, 0);
     ReportPortProblem();
 }
 

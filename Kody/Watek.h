@@ -34,6 +34,11 @@ public:
                            DeviceFactories factories = {});
     ~CWatekRoboczy() override;
 
+    // Status texts that follow a transfer's result.
+    static constexpr const char* kPortLost =
+        "Port lost: the serial port went away (adapter unplugged?)";
+    static constexpr const char* kNothingListed = "No files listed: the device sent nothing";
+
     // The protocol, running on this thread, reports progress through here.
     void RaportujDoKolejki(const CZadanie::tCOMMANDS& code, const wxString& text, int value);
 
@@ -54,7 +59,8 @@ private:
     wxString MissingForTransfer() const;
     // A transfer that could not run: its result report with -1, then the reason.
     void ReportMissing(CZadanie::tCOMMANDS code, const wxString& text, const wxString& reason);
-    // After a transfer: when the port could not be opened, says why in the status field.
+    // After a transfer: when the port could not be opened or went away, says so in the status
+    // field.
     void ReportPortProblem();
 
     // Declared before the protocol so that the protocol, which refers to it, goes first.

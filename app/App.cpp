@@ -2,6 +2,7 @@
 
 #include "app/MainFrm.h"
 #include "dialogs/InterfaceDlg.h"
+#include "protocol/FileNames.h"
 
 #include <wx/image.h>
 
@@ -10,6 +11,7 @@ DorvaneLoaderDlgApp::~DorvaneLoaderDlgApp() = default;
 
 bool DorvaneLoaderDlgApp::OnInit()
 {
+    UseByteExactFileNames();
     CreateConfig();
     mainFrm = new MainFrm(nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize);
     CreateInterfaceDlg(mainFrm);

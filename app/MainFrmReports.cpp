@@ -41,6 +41,13 @@ void MainFrm::OnThread(wxThreadEvent& event)
             listDialog->DodajNazwePliku(event.GetString());
             Queue(CZadanie::CMD_NEXT_FILE_NAME);
         }
+        else if (event.GetInt() != 0)
+        {
+            // The list failed: its names are not the device's, and there is nothing to choose.
+            const wxString message = DownloadResultMessage(event.GetInt());
+            if (!message.empty())
+                SetStatusText(message, 0);
+        }
         else
             StartFileDownloads(listDialog->ShowModal());
         break;

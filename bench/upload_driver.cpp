@@ -1,6 +1,7 @@
 // Uploads one image with the block bootloader variant to a device path and prints how long it took.
 //   mirolan-upload-bench FILE DEVICE [WRITE_TIMEOUT_MS]
 #include "link/SerialPort.h"
+#include "protocol/FileNames.h"
 #include "protocol/LongProtocol.h"
 
 #include <wx/init.h>
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 2;
+    UseByteExactFileNames();
     const long writeTimeout = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 5000;
     CSerialPort port(wxString(argv[2], wxConvFile), nullptr);
     CLongProtocol protocol(nullptr);

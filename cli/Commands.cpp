@@ -2,8 +2,8 @@
 
 #include "cli/DeviceSession.h"
 #include "cli/LinkSettings.h"
+#include "Kody/Watek.h"
 #include "cli/Messages.h"
-#include "cli/StagedFile.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 #include "link/ctb/SerialPort.h"
@@ -76,6 +76,24 @@ int PortFailed(const DeviceSession& session)
     return EXIT_PORT_UNAVAILABLE;
 }
 
+// Said in place of the result's message: "Data error" would blame the device.
+int PortLost(const std::string& what)
+{
+    Error(what + " failed: " + CWatekRoboczy::kPortLost);
+    std::fprintf(stderr, "  The device or its adapter disappeared during the transfer; plug it in "
+                         "and try again.\n");
+    return EXIT_TRANSFER_FAILED;
+}
+
+// A name the device cannot be given whole, said before the device is woken.
+int NameRefused(const std::string& what, const wxString& path, size_t limit)
+{
+    return FileFailed(what, "the name '" + Bytes(CLongProtocol::NamePart(path)).substr(0, 64) +
+                                "' cannot be sent to the device: it must be at most " +
+                                std::to_string(limit) +
+                                " bytes, each character one byte (Latin-1)");
+}
+
 // A path from the command line as the protocol takes it; false when the user's locale cannot
 // read it.
 bool ToPath(const std::string& bytes, wxString& path)
@@ -144,6 +162,10 @@ int Run::Upload()
     wxString path;
     if (!ToPath(file, path))
         return FileFailed("upload", "the name '" + file + "' does not fit the locale's encoding");
+    std::string deviceName;
+    if (CLongProtocol::FamilyOf(memory) == CLongProtocol::Family::BlockBootloader &&
+        !CLongProtocol::DeviceName(path, CLongProtocol::kMaxHeaderName, deviceName))
+        return NameRefused("upload", path, CLongProtocol::kMaxHeaderName);
 
     m_session.Note("upload into \"" + m_options.memory + "\" from " + file + ", " +
                    std::to_string(size) + " bytes");
@@ -159,6 +181,8 @@ int Run::Upload()
 
     if (m_session.OpenFailed())
         return PortFailed(m_session);
+    if (result != UPLOAD_OK && m_session.PortLost())
+        return PortLost("upload");
     if (result != UPLOAD_OK)
         return TransferFailed("upload", UploadResultMessage(result), UploadResultMeaning(result));
     Info(m_options, UploadResultMessage(result).ToStdString() + ": " + file + " sent into \"" +
@@ -170,42 +194,49 @@ int Run::Upload()
 int Run::DownloadOne(const wxString& memory, const wxString& folder, const wxString& name,
                      const std::string& what, bool announce)
 {
-    std::string error;
-    const std::unique_ptr<StagedFile> staged = StagedFile::Create(folder, name, error);
-    if (!staged)
-        return FileFailed(what, error);
-    const std::string target = OnDisk(staged->Target());
+    // Found out before the device is woken for nothing; the protocol checks them again.
+    const wxString path = folder.empty() ? name : folder + "/" + name;
+    const std::string target = OnDisk(path);
+    const std::string dir = folder.empty() ? std::string(".") : OnDisk(folder);
+    struct stat status;
+    if (::stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return FileFailed(what, "there is no folder '" + dir + "'");
+    if (::stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        return FileFailed(what, "'" + target + "' is a folder");
+    std::string deviceName;
+    if (memory == kDataMemory &&
+        !CLongProtocol::DeviceName(path, CLongProtocol::kMaxRequestName, deviceName))
+        return NameRefused(what, path, CLongProtocol::kMaxRequestName);
 
     m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + target);
     const Clock::time_point start = Clock::now();
     m_session.BeginTransfer(what, DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
-    const int result = m_session.Protocol().download(memory, staged->Path(), params.orderTimeout,
-                                                     params.readTimeout);
-    // A data file always begins with its header records: nothing at all means the device has no
-    // file of that name (or did not answer), not an empty file.
-    const bool nothing = memory == kDataMemory && m_session.Meter().Received() == 0;
-    m_session.EndTransfer(result == DOWNLOAD_OK && !nothing && !m_session.OpenFailed());
+    const int result =
+        m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
+    m_session.EndTransfer(result == DOWNLOAD_OK && !m_session.OpenFailed());
     m_session.Note(what + " result " + std::to_string(result));
 
     if (m_session.OpenFailed())
         return PortFailed(m_session);
-    if (result != DOWNLOAD_OK)
-        return TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
-    if (nothing)
+    if (result != DOWNLOAD_OK && m_session.PortLost())
+        return PortLost(what);
+    // A data file always begins with its header records: nothing at all means the device has no
+    // file of that name (or did not answer), not an empty file.
+    if (result == DOWNLOAD_DATA_ERROR && memory == kDataMemory &&
+        m_session.Protocol().BytesReceived() == 0)
     {
         Error(what + " failed: nothing received");
         std::fprintf(stderr, "  The device sent no record for '%s': it holds no such file, or it "
                              "does not answer.\n",
-                     Bytes(CLongProtocol::NamePart(staged->Path())).c_str());
+                     deviceName.c_str());
         return EXIT_TRANSFER_FAILED;
     }
-    struct stat status;
-    const std::uint64_t size = ::stat(OnDisk(staged->Path()).c_str(), &status) == 0
+    if (result != DOWNLOAD_OK)
+        return TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
+    const std::uint64_t size = ::stat(target.c_str(), &status) == 0
                                    ? static_cast<std::uint64_t>(status.st_size)
                                    : 0;
-    if (!staged->Commit(error))
-        return FileFailed(what, error);
     if (announce)
         std::printf("%s\n", target.c_str());
     Info(m_options, DownloadResultMessage(result).ToStdString() + ": " + target + " (" +
@@ -243,10 +274,18 @@ bool Run::FetchList(wxArrayString& names, int& status)
     }
     if (result != 0)
     {
-        status = TransferFailed("list", wxString(), "The file list could not be fetched (code " +
-                                                        std::to_string(result) + ").");
+        status = m_session.PortLost()
+                     ? PortLost("list")
+                     : TransferFailed("list", DownloadResultMessage(result),
+                                      "The file list did not arrive whole: the device sent "
+                                      "something that is no list entry, or too many.");
         return false;
     }
+    // Not an error (a device with no files is silent too), but never to be taken for one.
+    if (m_session.Protocol().BytesReceived() == 0)
+        std::fprintf(stderr, "mirolan-cli: %s (is the device on, on this port, in the right "
+                             "mode?)\n",
+                     CWatekRoboczy::kNothingListed);
     size_t blanks = 0;
     for (const wxString& name : listed)
     {
@@ -259,7 +298,7 @@ bool Run::FetchList(wxArrayString& names, int& status)
     if (blanks > 0)
         Info(m_options, "The device listed " + std::to_string(blanks) +
                             " blank entr" + (blanks == 1 ? "y" : "ies") + "; left out.");
-    if (names.empty())
+    if (names.empty() && m_session.Protocol().BytesReceived() > 0)
         Info(m_options, "The device listed no files.");
     status = EXIT_OK;
     return true;

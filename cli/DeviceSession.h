@@ -38,6 +38,8 @@ public:
 
     // True when the last transfer could not open the port.
     bool OpenFailed() const { return m_meter.ConnectFailed(); }
+    // True when the port went away during the last transfer.
+    bool PortLost() { return m_port.PortLost(); }
     // Why, in words, with the port and its device.
     std::string OpenFailure() const;
 

@@ -22,6 +22,7 @@ public:
         return m_inner.Read(buffer, length, timeout);
     }
     wxString GetInterfaceName() override { return m_inner.GetInterfaceName(); }
+    bool PortLost() override { return m_inner.PortLost(); }
 
 protected:
     CInterface& Inner() { return m_inner; }

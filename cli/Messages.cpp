@@ -38,9 +38,10 @@ std::string DownloadResultMeaning(int result)
     case DOWNLOAD_EX_ERROR:
         return "The E-memory did not accept the memory selection.";
     case DOWNLOAD_FILE_ERROR:
-        return "The target file could not be written, or its name cannot be asked for.";
+        return "The target file could not be written. An existing file was left as it was.";
     case DOWNLOAD_DATA_ERROR:
-        return "The device fell silent before all the measurements it announced had come.";
+        return "The device did not end the transfer as it must: it fell silent, or sent something "
+               "that does not belong, before its end sign. An existing file was left as it was.";
     default:
         return "The download failed with code " + std::to_string(result) + ".";
     }

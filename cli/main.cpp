@@ -2,7 +2,8 @@
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
-#include "cli/StagedFile.h"
+#include "protocol/DownloadTarget.h"
+#include "protocol/FileNames.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mirolan-cli: internal check failed at %s:%d: %s %s\n",
                      file.utf8_str().data(), line, cond.utf8_str().data(), msg.utf8_str().data());
     });
-    RemoveStagingOnSignals();
+    UseByteExactFileNames();
+    RemovePartialDownloadsOnSignals();
     return RunCommand(parsed.options);
 }

@@ -16,4 +16,7 @@ public:
     virtual int Read(char*& buffer, unsigned int& length, long timeout) = 0;
     virtual ~CInterface() = default;
     virtual wxString GetInterfaceName() = 0;
+    // True when the device went away (unplugged, hung up) since the last Connect: a transfer that
+    // ended that way is told apart from a device that merely fell silent.
+    virtual bool PortLost() { return false; }
 };

@@ -1,5 +1,6 @@
 #include "link/SerialPort.h"
 
+#include <algorithm>
 #include <climits>
 
 CSerialPort::CSerialPort(wxString name, ctb::SerialPort_DCS* settings)
@@ -16,6 +17,7 @@ int CSerialPort::Connect()
 {
     if (m_port)
         return 0;
+    m_lost = false;
     m_lastError = ctb::OpenError::Other;
     try
     {
@@ -46,11 +48,31 @@ int CSerialPort::Disconnect()
     return 0;
 }
 
-unsigned int CSerialPort::ReadInto(char* buffer, unsigned int wanted, long timeout)
+long CSerialPort::LineTimeMs(const ctb::SerialPort_DCS& settings, unsigned long long count)
 {
-    const unsigned int ms =
-        timeout <= 0 ? 0u : timeout >= long(UINT_MAX) ? UINT_MAX : static_cast<unsigned int>(timeout);
-    const int got = m_port->Readv(buffer, wanted, ms);
+    // Start bit, data bits, parity bit, stop bits.
+    const unsigned long long bits = 1ull + settings.wordlen +
+                                    (settings.parity != ctb::ParityNone ? 1 : 0) +
+                                    (settings.stopbits == 2 ? 2 : 1);
+    const unsigned long long baud = settings.baud > 0 ? static_cast<unsigned long long>(settings.baud) : 1;
+    const unsigned long long limit = static_cast<unsigned long long>(LONG_MAX) / (bits * 1000);
+    if (count >= limit)
+        return LONG_MAX;
+    return static_cast<long>((count * bits * 1000 + baud - 1) / baud);
+}
+
+unsigned int CSerialPort::ReadInto(char* buffer, unsigned int wanted, long timeout,
+                                   unsigned long long lineBytes)
+{
+    // A time-out of 0 asks for what has arrived already; that stays so.
+    unsigned long long ms = timeout <= 0 ? 0ull : static_cast<unsigned long long>(timeout);
+    if (ms > 0)
+    {
+        const ctb::SerialPort_DCS defaults;
+        ms += static_cast<unsigned long long>(LineTimeMs(m_settings ? *m_settings : defaults, lineBytes));
+    }
+    const int got = m_port->Readv(buffer, wanted, static_cast<unsigned int>(std::min<unsigned long long>(ms, UINT_MAX)));
+    m_lost = m_lost || m_port->Lost();
     return got > 0 ? static_cast<unsigned int>(got) : 0u;
 }
 
@@ -62,10 +84,13 @@ int CSerialPort::SendAndRead(char*& buffer, unsigned int& length, unsigned int m
     // Not connected: nothing goes out and nothing comes back, so that the request left in the
     // buffer is never taken for a reply.
     const bool sent = m_port != nullptr;
+    unsigned int written = 0;
     if (sent)
     {
-        // The count written is not looked at: a short write shows as a missing reply.
-        m_port->Writev(buffer, length, ctb::kNoTimeLimit);
+        // A short write shows as a missing reply; only what went out is waited for.
+        const int count = m_port->Writev(buffer, length, ctb::kNoTimeLimit);
+        written = count > 0 ? static_cast<unsigned int>(count) : 0u;
+        m_lost = m_lost || m_port->Lost();
     }
     if (noRead)
         return sent ? 0 : -1;
@@ -75,7 +100,8 @@ int CSerialPort::SendAndRead(char*& buffer, unsigned int& length, unsigned int m
     length = 0;
     if (!sent)
         return -1;
-    length = ReadInto(buffer, maxRead, timeout);
+    // The reply cannot begin before the request has left: both are on the line in turn.
+    length = ReadInto(buffer, maxRead, timeout, 0ull + written + maxRead);
     return 0;
 }
 
@@ -89,7 +115,7 @@ int CSerialPort::Read(char*& buffer, unsigned int& length, long timeout)
     length = 0;
     if (!m_port)
         return -1;
-    length = ReadInto(buffer, wanted, timeout);
+    length = ReadInto(buffer, wanted, timeout, wanted);
     return 0;
 }
 

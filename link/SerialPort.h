@@ -26,21 +26,31 @@ public:
     // Writes length bytes from buffer (no time limit besides the port's stall bound); unless
     // noRead, reads at most maxRead bytes into the same buffer within timeout ms and sets length
     // to the count received. Not connected: sends nothing, length 0 unless noRead, result -1.
+    // A time-out above 0 is lengthened by the time the request and the reply take on the line at
+    // the set speed: a slow line must not turn a whole reply into a cut one.
     int SendAndRead(char*& buffer, unsigned int& length, unsigned int maxRead, long timeout,
                     int noRead) override;
-    // Reads at most length bytes within timeout ms; length becomes the count received.
+    // Reads at most length bytes within timeout ms (lengthened as above for the bytes asked
+    // for); length becomes the count received.
     int Read(char*& buffer, unsigned int& length, long timeout) override;
     wxString GetInterfaceName() override;
+    bool PortLost() override { return m_lost; }
+
+    // How long count bytes take on the line with these settings, in ms, rounded up.
+    static long LineTimeMs(const ctb::SerialPort_DCS& settings, unsigned long long count);
 
     bool IsConnected() const { return m_port != nullptr; }
     // Why the last Connect failed (None when it did not).
     ctb::OpenError LastOpenError() const { return m_lastError; }
 
 private:
-    unsigned int ReadInto(char* buffer, unsigned int wanted, long timeout);
+    // Reads within timeout plus the line time of lineBytes.
+    unsigned int ReadInto(char* buffer, unsigned int wanted, long timeout,
+                          unsigned long long lineBytes);
 
     std::unique_ptr<ctb::SerialPort> m_port;
     wxString m_name;
     std::unique_ptr<ctb::SerialPort_DCS> m_settings;
     ctb::OpenError m_lastError = ctb::OpenError::None;
+    bool m_lost = false;
 };

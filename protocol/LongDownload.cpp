@@ -1,5 +1,7 @@
 #include "protocol/LongProtocol.h"
 
+#include "protocol/DownloadTarget.h"
+
 #include <wx/strconv.h>
 
 #include <cstdint>
@@ -17,8 +19,6 @@ constexpr unsigned kHeaderRecordSize = 25;
 constexpr unsigned kMeasurementRecordSize = 12;
 constexpr unsigned kFramePayload = 256;
 constexpr int kShortReadsToEnd = 3;
-// The data file request is at most 256 bytes: "OKO", the name, CR LF.
-constexpr size_t kMaxRequestName = 251;
 
 bool IsBlank(char c)
 {
@@ -66,52 +66,19 @@ std::int32_t CountOf(const char* record, size_t size)
 // than the request allows, or with characters that are no single byte.
 bool DataFileRequest(const wxString& path, std::string& request)
 {
-    const wxString name = CLongProtocol::NamePart(path);
-    const std::string bytes = CLongProtocol::ToBytes(name);
-    if (bytes.size() != name.length() || bytes.size() > kMaxRequestName)
+    std::string name;
+    if (!CLongProtocol::DeviceName(path, CLongProtocol::kMaxRequestName, name))
         return false;
-    request = "OKO" + bytes;
+    request = "OKO" + name;
     request += CLongProtocol::CR;
     request += CLongProtocol::LF;
     return true;
 }
 } // namespace
 
-class CLongProtocol::DownloadTarget
-{
-public:
-    // Created or truncated; raw bytes. Nothing is logged: failures are result codes.
-    bool Open(const wxString& path)
-    {
-        const wxCharBuffer name = path.mb_str(wxConvFile);
-        if (!name.data() || name.length() == 0)
-            return false;
-        m_file.reset(std::fopen(name.data(), "wb"));
-        return m_file != nullptr;
-    }
-
-    bool Write(const char* data, size_t count)
-    {
-        return std::fwrite(data, 1, count, m_file.get()) == count;
-    }
-
-    // Buffered bytes go out only now: a full disk may show here first.
-    bool Close()
-    {
-        std::FILE* file = m_file.release();
-        return file && std::fclose(file) == 0;
-    }
-
-private:
-    struct Closer
-    {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> m_file;
-};
-
 int CLongProtocol::PobierzListePlikow(wxArrayString& list, long orderTimeout, long /*readTimeout*/)
 {
+    m_bytesReceived = 0;
     if (!m_interface)
         return -1;
     const int opened = m_interface->Connect();
@@ -124,54 +91,66 @@ int CLongProtocol::PobierzListePlikow(wxArrayString& list, long orderTimeout, lo
     static const char request[] = {'O', 'S', 'K', CR, LF};
     std::vector<char> reply;
     Exchange(request, sizeof request, reply, 0, 0);
-    // The device marks the end of the list only by falling silent.
-    for (int shortReads = 0; shortReads < kShortReadsToEnd;)
+    int result = 0;
+    size_t entries = 0;
+    // The device marks the end of the list only by falling silent. A hang-up, a cut entry (an
+    // echo, garbage) or a list without end is no list to trust.
+    for (int shortReads = 0; shortReads < kShortReadsToEnd && result == 0;)
     {
-        if (ReadReply(reply, kEntrySize, orderTimeout) != kEntrySize)
+        const unsigned got = ReadReply(reply, kEntrySize, orderTimeout);
+        if (got != kEntrySize)
         {
+            if (got > 0 || m_interface->PortLost())
+                result = DOWNLOAD_DATA_ERROR;
             ++shortReads;
             continue;
         }
         shortReads = 0;
+        if (++entries > kMaxListEntries)
+        {
+            result = DOWNLOAD_DATA_ERROR;
+            break;
+        }
         const std::string name = EntryName(reply.data());
         if (!LeavesFolder(name))
             list.Add(FromBytes(name.data(), name.size()));
     }
     m_interface->Disconnect();
-    return 0;
+    return result;
 }
 
 int CLongProtocol::download(wxString memory, wxString path, long orderTimeout, long readTimeout)
 {
+    m_bytesReceived = 0;
     if (!m_interface)
         return DOWNLOAD_ENQ_ERROR;
-    int result = m_interface->Connect();
-    if (result == 0)
+    const Family family = FamilyOf(memory);
+    if (family != Family::EMemory && family != Family::DataMemory)
     {
-        const Family family = FamilyOf(memory);
-        if (family == Family::EMemory)
-            result = EHandshake(memory, ENQ, orderTimeout, DOWNLOAD_ENQ_ERROR, DOWNLOAD_EX_ERROR);
-        if (result == 0 && (family == Family::EMemory || family == Family::DataMemory))
-            result = DownloadInto(family, path, orderTimeout, readTimeout);
+        // Nothing to exchange; the named file is left alone.
+        const int opened = m_interface->Connect();
+        m_interface->Disconnect();
+        return opened;
     }
-    m_interface->Disconnect();
-    return result;
-}
-
-int CLongProtocol::DownloadInto(Family family, const wxString& path, long orderTimeout,
-                                long readTimeout)
-{
     m_filePath = path;
     std::string request;
-    // Checked before the target is touched: a cut name would fetch another file.
+    // Both checked before the device is woken: a cut name would fetch another file, and a
+    // target that cannot be written would throw the transfer away.
     if (family == Family::DataMemory && !DataFileRequest(path, request))
         return DOWNLOAD_FILE_ERROR;
     DownloadTarget target;
     if (!target.Open(path))
         return DOWNLOAD_FILE_ERROR;
-    int result = family == Family::DataMemory ? DownloadData(request, target, orderTimeout)
+
+    int result = m_interface->Connect();
+    if (result == 0 && family == Family::EMemory)
+        result = EHandshake(memory, ENQ, orderTimeout, DOWNLOAD_ENQ_ERROR, DOWNLOAD_EX_ERROR);
+    if (result == 0)
+        result = family == Family::DataMemory ? DownloadData(request, target, orderTimeout)
                                               : DownloadEMemory(target, readTimeout);
-    if (!target.Close() && result == DOWNLOAD_OK)
+    m_interface->Disconnect();
+    // Only a download the device ended itself replaces the target; otherwise it stays as it was.
+    if (result == DOWNLOAD_OK && !target.Commit())
         result = DOWNLOAD_FILE_ERROR;
     return result;
 }
@@ -193,17 +172,25 @@ int CLongProtocol::DownloadData(const std::string& request, DownloadTarget& targ
     };
     State state = AwaitCountTitle;
     unsigned recordSize = kHeaderRecordSize;
+    bool counted = false;
     std::int32_t count = 0;
     std::int32_t received = 0;
+    std::uint64_t stored = 0;
     for (int shortReads = 1; shortReads <= kShortReadsToEnd && state != Finished;)
     {
         if (ReadReply(reply, recordSize, orderTimeout) != recordSize)
         {
+            // The end is silence, never a hang-up.
+            if (m_interface->PortLost())
+                return DOWNLOAD_DATA_ERROR;
             // No resynchronisation: a record cut by a pause is lost.
             ++shortReads;
             continue;
         }
         shortReads = 1;
+        stored += recordSize;
+        if (stored > kMaxDownloadBytes)
+            return DOWNLOAD_DATA_ERROR;
         const char* record = reply.data();
         if (!target.Write(record, recordSize))
             return DOWNLOAD_FILE_ERROR;
@@ -215,6 +202,7 @@ int CLongProtocol::DownloadData(const std::string& request, DownloadTarget& targ
             break;
         case AwaitCount:
             count = CountOf(record, recordSize);
+            counted = true;
             state = AwaitMeasurementTitle;
             ReportProgress(0);
             break;
@@ -240,23 +228,29 @@ int CLongProtocol::DownloadData(const std::string& request, DownloadTarget& targ
             break;
         }
     }
-    // Silence before the announced number of records: the file is incomplete.
-    if (state != Finished && count > 0)
-        return DOWNLOAD_DATA_ERROR;
-    return DOWNLOAD_OK;
+    if (state == Finished)
+        return DOWNLOAD_OK;
+    // Silence is the end only for a file that announced its count and needs no number of
+    // records: without the count title and record it is no data file (an echo, garbage, nothing).
+    return counted && count <= 0 ? DOWNLOAD_OK : DOWNLOAD_DATA_ERROR;
 }
 
 int CLongProtocol::DownloadEMemory(DownloadTarget& target, long readTimeout)
 {
     m_blockLength = kFramePayload;
+    constexpr std::uint64_t kMaxFrames = kMaxDownloadBytes / kFramePayload;
     std::vector<char> reply;
-    for (;;)
+    for (std::uint64_t frames = 0;; ++frames)
     {
         const unsigned received = Exchange(&ACK, 1, reply, m_blockLength + 2, readTimeout);
-        // The frame's first and last bytes (STX, ETX) are not kept.
-        if (received > 2 && !target.Write(reply.data() + 1, received - 2))
-            return DOWNLOAD_FILE_ERROR;
-        if (received == 0 || (received == 1 && reply[0] == ETB))
+        // The device's lone ETB is the only end; silence, a hang-up or a reply that is not a
+        // whole frame before it means the image is not whole.
+        if (received == 1 && reply[0] == ETB)
             return DOWNLOAD_OK;
+        if (received < 2 || reply[0] != STX || reply[received - 1] != ETX || frames >= kMaxFrames)
+            return DOWNLOAD_DATA_ERROR;
+        // The frame's first and last bytes (STX, ETX) are not kept.
+        if (!target.Write(reply.data() + 1, received - 2))
+            return DOWNLOAD_FILE_ERROR;
     }
 }

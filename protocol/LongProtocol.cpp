@@ -46,6 +46,13 @@ wxString CLongProtocol::NamePart(const wxString& path)
     return path.AfterLast('/');
 }
 
+bool CLongProtocol::DeviceName(const wxString& path, size_t limit, std::string& bytes)
+{
+    const wxString name = NamePart(path);
+    bytes = ToBytes(name);
+    return bytes.size() == name.length() && bytes.size() <= limit;
+}
+
 unsigned CLongProtocol::ReadReply(std::vector<char>& reply, unsigned expect, long timeout)
 {
     if (reply.size() < expect + 1)
@@ -53,7 +60,10 @@ unsigned CLongProtocol::ReadReply(std::vector<char>& reply, unsigned expect, lon
     char* buffer = reply.data();
     unsigned length = expect;
     m_interface->Read(buffer, length, timeout);
-    return buffer ? length : 0;
+    if (!buffer)
+        return 0;
+    m_bytesReceived += length;
+    return length;
 }
 
 unsigned CLongProtocol::Exchange(const char* request, unsigned length, std::vector<char>& reply,
@@ -72,7 +82,10 @@ unsigned CLongProtocol::Exchange(const char* request, unsigned length, std::vect
     if (expect == 0)
         return 0;
     // A null buffer counts as a wrong reply.
-    return buffer ? count : 0;
+    if (!buffer)
+        return 0;
+    m_bytesReceived += count;
+    return count;
 }
 
 int CLongProtocol::EHandshake(const wxString& memory, char wakeUp, long orderTimeout, int failWake,

@@ -5,8 +5,13 @@
 
 #include <wx/thread.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+class DownloadTarget;
 
 // The LONG protocol: E-memories, the line and block bootloaders and the data memory.
 class CLongProtocol : public CProtocol
@@ -21,6 +26,14 @@ public:
     void enddownload() override;
 
     static int CRC16(const char* data, int count);
+
+    // Bounds on what the device may send, whatever it sends: past them the download fails.
+    static constexpr size_t kMaxListEntries = 65536;
+    static constexpr std::uint64_t kMaxDownloadBytes = 16u << 20;
+
+    using Clock = std::chrono::steady_clock;
+    // Where the overall deadlines read the time (tests give a scripted clock).
+    void SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
 
     // Control characters of the line.
     static constexpr char SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04, ENQ = 0x05, ACK = 0x06,
@@ -40,6 +53,12 @@ public:
     static wxString FromBytes(const char* data, size_t count);
     // The text after the last '/' of a path (the whole path when it has none).
     static wxString NamePart(const wxString& path);
+    // The name part of path as the device gets it, one byte a character; false when a character
+    // has no such byte or the name is longer than limit bytes.
+    static bool DeviceName(const wxString& path, size_t limit, std::string& bytes);
+    // The longest names the block bootloader's header and the data file request can carry.
+    static constexpr size_t kMaxHeaderName = 1024;
+    static constexpr size_t kMaxRequestName = 251;
 
 private:
     // --- shared by every operation -------------------------------------------------------
@@ -57,21 +76,21 @@ private:
     // --- upload ---------------------------------------------------------------------------
     // The image being sent; closed on every path.
     class ImageFile;
+    // Whether the image can go out whole to the family: checked before the device is woken.
+    bool ImageUsable(Family family, ImageFile& image, const wxString& path);
     int UploadEMemory(ImageFile& image, long writeTimeout);
     int UploadLines(ImageFile& image, long writeTimeout);
     int UploadBlocks(ImageFile& image, const wxString& path, long writeTimeout);
-    // Reads until 'C'; UPLOAD_NO_C on silence or a zero byte.
+    // Reads until 'C', within twice the write time-out in all; UPLOAD_NO_C on silence, a zero
+    // byte or the end of that time.
     int WaitForC(long writeTimeout);
     // Throws away whatever input is already queued, without waiting for more.
     void DrainInput();
 
     // --- file list and download -----------------------------------------------------------
-    // The file a download writes into; closed on every path.
-    class DownloadTarget;
-    // After the handshake: opens the target and runs the family's transfer.
-    int DownloadInto(Family family, const wxString& path, long orderTimeout, long readTimeout);
     int DownloadData(const std::string& request, DownloadTarget& target, long orderTimeout);
     int DownloadEMemory(DownloadTarget& target, long readTimeout);
 
     wxThread* m_owner;
+    std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
 };

@@ -3,6 +3,8 @@
 #include "protocol/CrcBlock.h"
 #include "protocol/ImageFile.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -26,20 +28,24 @@ int Percent(std::uint64_t value)
 
 int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, long writeTimeout)
 {
+    m_bytesReceived = 0;
     if (!m_interface)
         return UPLOAD_SOH_ERROR;
     const Family family = FamilyOf(memory);
+    m_filePath = path;
+    // Checked before the port is opened: a memory woken for an image that cannot go out whole
+    // would be left erased.
+    ImageFile image;
+    if (!image.Open(path) || !ImageUsable(family, image, path))
+        return UPLOAD_FILE_ERROR;
+
     int result = m_interface->Connect();
     const bool connected = result == 0;
     if (result == 0 && family == Family::EMemory)
         result = EHandshake(memory, SOH, orderTimeout, UPLOAD_SOH_ERROR, UPLOAD_EX_ERROR);
     if (result == 0)
     {
-        m_filePath = path;
-        ImageFile image;
-        if (!image.Open(path))
-            result = UPLOAD_FILE_ERROR;
-        else if (family == Family::EMemory)
+        if (family == Family::EMemory)
             result = UploadEMemory(image, writeTimeout);
         else if (family == Family::LineBootloader)
             result = UploadLines(image, writeTimeout);
@@ -54,6 +60,22 @@ int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, lon
     }
     m_interface->Disconnect();
     return result;
+}
+
+bool CLongProtocol::ImageUsable(Family family, ImageFile& image, const wxString& path)
+{
+    std::string name;
+    if (family == Family::BlockBootloader)
+        return DeviceName(path, kMaxHeaderName, name);
+    if (family != Family::LineBootloader)
+        return true;
+    // Every line must go out whole: a device left with half an image is worse off than one
+    // that got nothing.
+    std::vector<char> line;
+    ImageFile::Line step;
+    while ((step = image.NextLine(line, kLineCapacity)) == ImageFile::Line::Full)
+        ;
+    return step == ImageFile::Line::End && image.Rewind();
 }
 
 int CLongProtocol::UploadEMemory(ImageFile& image, long writeTimeout)
@@ -77,14 +99,7 @@ int CLongProtocol::UploadLines(ImageFile& image, long writeTimeout)
     m_blockLength = kEPayload;
     std::vector<char> line;
     line.reserve(kLineCapacity);
-    // The whole image is checked before its first line goes out: a device left with half an
-    // image is worse off than one that got nothing.
     ImageFile::Line step;
-    while ((step = image.NextLine(line, kLineCapacity)) == ImageFile::Line::Full)
-        ;
-    if (step == ImageFile::Line::Bad || !image.Rewind())
-        return UPLOAD_FILE_ERROR;
-
     std::vector<char> reply;
     std::uint64_t bytesSent = 0;
     std::uint64_t linesSent = 0;
@@ -119,10 +134,9 @@ int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long wri
     // One spare byte: Exchange wants one more than the request, and growing would move the block.
     std::vector<char> block(CrcBlock::kLongOnWire + 1);
     std::vector<char> reply;
-    const wxString name = NamePart(path);
-    const std::string nameBytes = ToBytes(name);
+    std::string nameBytes;
     // A name that is no 8-bit text, or too long for the header, would reach the device cut.
-    if (nameBytes.size() != name.length())
+    if (!DeviceName(path, kMaxHeaderName, nameBytes))
         return UPLOAD_FILE_ERROR;
     const size_t headerSize = CrcBlock::ComposeHeader(block, nameBytes);
     if (headerSize == 0)
@@ -175,16 +189,22 @@ int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long wri
 
 int CLongProtocol::WaitForC(long writeTimeout)
 {
-    const long wait = writeTimeout > LONG_MAX / 2   ? LONG_MAX
-                      : writeTimeout < LONG_MIN / 2 ? LONG_MIN
-                                                    : 2 * writeTimeout;
+    // A device that keeps sending other bytes must not hold the upload for good: the whole wait
+    // has one deadline. Capped at a day, far beyond any sensible setting, to stay in range.
+    constexpr long kDayMs = 24L * 60 * 60 * 1000;
+    const long wait = writeTimeout <= 0 ? 0 : writeTimeout >= kDayMs / 2 ? kDayMs : 2 * writeTimeout;
+    const Clock::time_point deadline = m_clock() + std::chrono::milliseconds(wait);
     std::vector<char> reply;
     for (;;)
     {
-        if (ReadReply(reply, 1, wait) != 1 || reply[0] == '\0')
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock());
+        if (ReadReply(reply, 1, std::max<long>(0, static_cast<long>(left.count()))) != 1 ||
+            reply[0] == '\0')
             return UPLOAD_NO_C;
         if (reply[0] == kReady)
             return 0;
+        if (m_clock() >= deadline)
+            return UPLOAD_NO_C;
     }
 }
 

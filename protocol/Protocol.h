@@ -20,10 +20,14 @@ public:
 
     void SetInterface(CInterface* interface) { m_interface = interface; }
     CInterface* GetInterface() const { return m_interface; }
+    // Bytes the device sent during the last operation: a file list with no names and nothing
+    // received means a device that did not answer, not one without files.
+    std::uint64_t BytesReceived() const { return m_bytesReceived; }
 
 protected:
     wxString m_name;
     wxString m_filePath;
     std::uint32_t m_blockLength = 0;
     CInterface* m_interface = nullptr;
+    std::uint64_t m_bytesReceived = 0;
 };

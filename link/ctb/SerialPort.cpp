@@ -124,6 +124,7 @@ int SerialPort::Open(const char* devname, const void* settings)
 
     m_writeStallMs = dcs.writeStallMs;
     m_stalled = false;
+    m_lost = false;
     return 0;
 }
 
@@ -160,17 +161,21 @@ int SerialPort::Readv(char* buffer, unsigned int count, unsigned int timeoutMs)
             got += static_cast<unsigned int>(n);
             continue;
         }
-        if (n == 0)
-            break; // hung up
-        if (errno == EINTR)
+        if (n < 0 && errno == EINTR)
             continue;
-        if (errno != EAGAIN)
-            break; // EIO: the device is gone
+        if (n == 0 || errno != EAGAIN)
+        {
+            m_lost = true; // hung up, or EIO: the device is gone
+            break;
+        }
         const int events = WaitFor(m_fd.get(), POLLIN, deadline);
-        if (events <= 0)
+        if (events == 0)
             break; // time-out
-        if (!(events & POLLIN))
-            break; // POLLHUP / POLLERR / POLLNVAL with nothing to read
+        if (events < 0 || !(events & POLLIN))
+        {
+            m_lost = true; // POLLHUP / POLLERR / POLLNVAL with nothing to read
+            break;
+        }
     }
     return static_cast<int>(got);
 }
@@ -196,7 +201,10 @@ int SerialPort::Writev(const char* buffer, unsigned int count, unsigned int time
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN)
-            break; // EIO: the device is gone
+        {
+            m_lost = true; // EIO: the device is gone
+            break;
+        }
         const Clock::time_point deadline =
             std::min(timeLimit, DeadlineAfter(lastProgress, m_writeStallMs));
         const int events = WaitFor(m_fd.get(), POLLOUT, deadline);
@@ -206,7 +214,10 @@ int SerialPort::Writev(const char* buffer, unsigned int count, unsigned int time
             break;
         }
         if (events < 0 || !(events & POLLOUT))
-            break; // POLLHUP / POLLERR: writing is over
+        {
+            m_lost = true; // POLLHUP / POLLERR: writing is over
+            break;
+        }
     }
     return static_cast<int>(done);
 }

@@ -32,6 +32,9 @@ public:
     // record's writeStallMs; the result then falls short of count.
     int Writev(const char* buffer, unsigned int count, unsigned int timeoutMs) override;
 
+    // True once the device hung up or failed (unplugged, EIO) since the last Open.
+    bool Lost() const { return m_lost; }
+
     // Why the last Open failed (None after a success), and the system error behind it.
     OpenError LastOpenError() const { return m_lastError; }
     int LastOpenErrno() const { return m_lastErrno; }
@@ -44,6 +47,7 @@ private:
     UniqueFd m_fd;
     bool m_exclusive = false;  // TIOCEXCL is ours to clear
     bool m_stalled = false;    // a write gave up with output still queued
+    bool m_lost = false;       // the device went away
     unsigned int m_writeStallMs = kDefaultWriteStallMs;
     std::string m_path;
     OpenError m_lastError = OpenError::None;

@@ -145,6 +145,71 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"fetch", "POM001"}, "--dir is missing"},
         UsageCase{{"fetch", "--dir", ".", "../secret"}, "is not a file name of the device"}));
 
+TEST_F(CliDeviceTest, DeviceThatHangsUpIsAPortLostNotADataError)
+{
+    StartDevice({"--demo", "--hangup-at", "record:3"});
+    std::filesystem::create_directory(WorkPath("out"));
+    WriteBytes(WorkPath("out/POM001.txt"), "yesterday's copy");
+    const CliResult r = Run({"fetch", "--dir", WorkPath("out"), "POM001"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "failed: Port lost: the serial port went away (adapter unplugged?)"))
+        << r.err;
+    EXPECT_EQ(ReadBytes(WorkPath("out/POM001.txt")), "yesterday's copy");
+    EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"POM001.txt"});
+}
+
+TEST_F(CliDeviceTest, ListFromASilentDeviceSaysTheDeviceSentNothing)
+{
+    StartDevice({"--silent-at", "entry"});
+    const CliResult r = Run({"list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Has(r.err, "No files listed: the device sent nothing")) << r.err;
+    EXPECT_FALSE(Has(r.err, "The device listed no files.")) << r.err;
+}
+
+TEST_F(CliDeviceTest, ListCutByAHangUpFails)
+{
+    StartDevice({"--demo", "--hangup-at", "entry:2"});
+    const CliResult r = Run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Has(r.err, "list failed: Port lost")) << r.err;
+}
+
+// Names are bytes: one that is no UTF-8 is the file it names, both ways.
+TEST_F(CliDeviceTest, NamesThatAreNoUtf8AreKeptByteForByte)
+{
+    StartDevice();
+    const std::string image = RandomBytes(300, 3);
+    WriteBytes(WorkPath("img\xff.bin"), image);
+    const CliResult up = Run({"upload", "--memory", "E2", WorkPath("img\xff.bin")});
+    EXPECT_EQ(up.status, 0) << up.err;
+    EXPECT_EQ(ReadBytes(Device().EMemoryPath(2)), image);
+
+    const CliResult down = Run({"download", "--memory", "E2", WorkPath("out\xfe.bin")});
+    EXPECT_EQ(down.status, 0) << down.err;
+    EXPECT_EQ(ReadBytes(WorkPath("out\xfe.bin")), image);
+}
+
+// The device gets names one byte a character: one without that form is refused, and said so,
+// before the device is woken.
+TEST_F(CliDeviceTest, NameWithoutALatin1FormIsRefusedBeforeThePortOpens)
+{
+    const std::string name = "\xc5\x82" "ad.bin"; // U+0142
+    WriteBytes(WorkPath(name), "image");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"upload", "--memory", "Bootloader QL series", WorkPath(name)},
+          std::vector<std::string>{"download", "--memory", "Data QL series", WorkPath(name)}})
+    {
+        // No device at all: the port is never reached.
+        const CliResult r = Run(args, {{"MIROLAN_COM1", WorkPath("no-such-tty")}});
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_TRUE(Has(r.err, "cannot be sent to the device")) << r.err;
+        EXPECT_TRUE(Has(r.err, "Latin-1")) << r.err;
+    }
+    EXPECT_EQ(ReadBytes(WorkPath(name)), "image");
+}
+
 TEST(CliHelp, TellsAboutTheProgramAndEachCommand)
 {
     TempHome home;

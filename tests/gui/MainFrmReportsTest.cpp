@@ -121,6 +121,20 @@ TEST_F(ReportsTest, EmptyListStillShowsTheDialog)
     EXPECT_TRUE(TakeJobs().empty());
 }
 
+// A list that failed is not the device's list: nothing to choose from, and the failure is said.
+TEST_F(ReportsTest, FailedListShowsNoDialog)
+{
+    for (const int result : {-4, -1})
+    {
+        ListFiles({});
+        GTestModalHook noDialog(__FILE__, __LINE__, __func__);
+        Report(CZadanie::CMD_FILE_NAME, "", result);
+        noDialog.CheckUnmetExpectations();
+        EXPECT_EQ(result == -4 ? "Data error" : "ENQ error", Status(0));
+        EXPECT_TRUE(TakeJobs().empty());
+    }
+}
+
 TEST_F(ReportsTest, ExitReportDestroysTheWindow)
 {
     frame->Show();

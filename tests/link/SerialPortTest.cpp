@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -242,4 +243,85 @@ TEST(SerialPort, AStalledRequestEndsWithoutAReply)
     EXPECT_EQ(0, port->SendAndRead(buffer, length, 4, 20, 0));
     EXPECT_EQ(0u, length);
     EXPECT_EQ(0, port->Disconnect());
+}
+
+TEST(SerialPort, LineTimeCountsEveryBitOfEveryByte)
+{
+    struct Case
+    {
+        std::int32_t baud;
+        std::uint8_t wordlen;
+        std::int32_t parity;
+        std::uint8_t stopbits;
+        unsigned long long bytes;
+        long ms;
+    };
+    const Case cases[] = {
+        {600, 8, ctb::ParityNone, 1, 1029, 17150},  // a 1 KiB block: 10 bits a byte
+        {1200, 8, ctb::ParityNone, 1, 258, 2150},   // an E-memory frame
+        {9600, 8, ctb::ParityEven, 2, 100, 125},    // 12 bits a byte
+        {9600, 7, ctb::ParityNone, 1, 1, 1},        // rounded up
+        {115200, 8, ctb::ParityNone, 1, 0, 0},
+        {0, 8, ctb::ParityNone, 1, 1, 10000},       // no rate: taken as 1 baud, never a division by 0
+    };
+    for (const Case& c : cases)
+    {
+        ctb::SerialPort_DCS settings;
+        settings.baud = c.baud;
+        settings.wordlen = c.wordlen;
+        settings.parity = c.parity;
+        settings.stopbits = c.stopbits;
+        EXPECT_EQ(c.ms, CSerialPort::LineTimeMs(settings, c.bytes)) << c.baud << " " << c.bytes;
+    }
+    EXPECT_EQ(LONG_MAX, CSerialPort::LineTimeMs(ctb::SerialPort_DCS{}, ~0ull));
+}
+
+// A reply that takes longer on a slow line than the time-out alone allows still arrives whole.
+TEST(SerialPort, AReplyWaitAllowsTheLineTimeOfRequestAndReply)
+{
+    PtyPair pty;
+    auto settings = std::make_unique<ctb::SerialPort_DCS>();
+    settings->baud = 1200; // 260 bytes: 2167 ms on such a line
+    auto port = PortOn(pty, settings.release());
+    ASSERT_EQ(0, port->Connect());
+    const std::string frame(258, 'f');
+    std::thread device([&pty, &frame] {
+        pty.Read(1, 5s);
+        // Half the frame at once, the rest well after the bare time-out.
+        pty.Write(frame.substr(0, 129));
+        std::this_thread::sleep_for(300ms);
+        pty.Write(frame.substr(129));
+    });
+    std::string buffer(259, '\0');
+    buffer[0] = 0x06;
+    char* data = buffer.data();
+    unsigned int length = 1;
+    EXPECT_EQ(0, port->SendAndRead(data, length, 258, 50, 0));
+    device.join();
+    EXPECT_EQ(258u, length);
+    EXPECT_FALSE(port->PortLost());
+    EXPECT_EQ(0, port->Disconnect());
+}
+
+TEST(SerialPort, ADeviceThatGoesAwayIsToldApartFromSilence)
+{
+    PtyPair pty;
+    auto port = PortOn(pty);
+    ASSERT_EQ(0, port->Connect());
+    char bytes[16] = {};
+    char* buffer = bytes;
+    unsigned int length = sizeof bytes;
+    EXPECT_EQ(0, port->Read(buffer, length, 20));
+    EXPECT_FALSE(port->PortLost()) << "silence is not a lost port";
+
+    pty.CloseMaster();
+    length = sizeof bytes;
+    const auto start = Clock::now();
+    EXPECT_EQ(0, port->Read(buffer, length, 5000));
+    EXPECT_LT(Clock::now() - start, 4s) << "a hang-up ends the wait";
+    EXPECT_EQ(0u, length);
+    EXPECT_TRUE(port->PortLost());
+    // Still said after the port is closed, for whoever reads it after the transfer.
+    EXPECT_EQ(0, port->Disconnect());
+    EXPECT_TRUE(port->PortLost());
 }

@@ -145,7 +145,7 @@ TEST_F(SilentDeviceTest, MissingRecordsAreADataError)
     const std::string target = out.Path() + "/CUT.txt";
     EXPECT_EQ(protocol.download("Data QL series", target, kOrderTimeout, kReadTimeout),
               DOWNLOAD_DATA_ERROR);
-    // Five header records and two measurements arrived, and are kept.
-    EXPECT_EQ(ReadFile(target), content.substr(0, 5 * 25 + 2 * 12));
+    // What arrived is not the file: nothing is written.
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 } // namespace

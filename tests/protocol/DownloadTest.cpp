@@ -148,14 +148,11 @@ TEST_F(DownloadTest, WithoutCountEverythingIsKeptUntilSilence)
         std::string records;
         std::vector<int> progress;
     };
-    const std::string noTitle = Header("Device") + Header("Pomiary") + Header("Cols") +
-                                Header("More") + Header("Still 25 bytes");
     const std::vector<Case> cases = {
         {"count 0", Headers("0") + Measurements(1, 4), {0}},
         {"no digits", Headers("abc 12") + Measurements(1, 4), {0}},
         {"blank", Headers("") + Measurements(1, 4), {0}},
         {"zero byte first", Headers(Bytes({0, '7'})) + Measurements(1, 4), {0}},
-        {"no count title", noTitle, {}},
     };
     for (const Case& c : cases)
     {
@@ -213,8 +210,8 @@ TEST_F(DownloadTest, SilenceBeforeTheCountIsReachedIsADataError)
         channel.Feed(streams[i]);
         const std::string target = Target("d" + std::to_string(i));
         EXPECT_EQ(data.download(kData, target, kOrderTimeout, kReadTimeout), DOWNLOAD_DATA_ERROR);
-        // What did arrive is kept.
-        EXPECT_EQ(ReadFile(target), streams[i]);
+        // An incomplete file is not written at all.
+        EXPECT_FALSE(std::filesystem::exists(target));
         EXPECT_FALSE(channel.Connected());
     }
 }
@@ -241,9 +238,8 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
     fake.Feed(std::string(1, kAck));
     fake.Feed(std::string(1, kAck));
     fake.Feed(Frame(full));
-    fake.Feed("\x55"); // a lone byte other than ETB: asked again
-    fake.Feed(Frame(""));
-    fake.Feed("Xabc\x7f"); // first and last bytes are dropped whatever they are
+    fake.Feed(Frame("")); // acknowledged, nothing stored
+    fake.Feed(Frame("abc"));
     fake.Feed(std::string(1, kEtb));
     fake.Feed(Frame("never asked for"));
     EXPECT_EQ(Download("E2", Target("E2.bin")), DOWNLOAD_OK);
@@ -252,7 +248,7 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
 
     const auto writes = fake.Writes();
     std::vector<std::string> expected = {std::string(1, kEnq), std::string("E2\r")};
-    expected.insert(expected.end(), 5, std::string(1, kAck));
+    expected.insert(expected.end(), 4, std::string(1, kAck));
     EXPECT_EQ(writes, expected);
     for (const auto& call : fake.Calls())
         if (call.kind == FakeInterface::Call::SendAndRead && call.out == std::string(1, kAck))
@@ -265,15 +261,16 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
     EXPECT_TRUE(owner.Progress().empty());
 }
 
-TEST_F(DownloadTest, EMemoryStreamEndsBySilence)
+// Only the device's ETB ends the image: silence before it leaves an image that may be cut.
+TEST_F(DownloadTest, EMemorySilenceBeforeEtbIsADataError)
 {
     fake.Feed(std::string(1, kAck));
     fake.Feed(std::string(1, kAck));
     fake.Feed(Frame("one"));
     fake.Feed(Frame("two"));
-    EXPECT_EQ(Download("E", Target("E.bin")), DOWNLOAD_OK);
+    EXPECT_EQ(Download("E", Target("E.bin")), DOWNLOAD_DATA_ERROR);
     ExpectFramed();
-    EXPECT_EQ(ReadFile(Target("E.bin")), "onetwo");
+    EXPECT_FALSE(std::filesystem::exists(Target("E.bin")));
     ASSERT_GE(fake.Writes().size(), 2u);
     EXPECT_EQ(fake.Writes()[1], Bytes({'E', 0, 0x0D}));
     EXPECT_EQ(fake.Writes().size(), 5u); // ENQ, selection, three ACKs
@@ -362,13 +359,11 @@ TEST_F(DownloadTest, FailingConnectIsReturnedAndNothingHappens)
 TEST_F(DownloadTest, TargetThatCannotBeCreatedIsAFileError)
 {
     const std::string missing = dir.Path() + "/no such folder/NAME.txt";
-    // Data memory: nothing is requested.
+    // Found out before the device is woken: the port is not even opened.
     fake.Feed(Headers("1") + Measurements(1, 1));
     EXPECT_EQ(Download(kData, missing), DOWNLOAD_FILE_ERROR);
-    ExpectFramed();
-    EXPECT_TRUE(fake.Written().empty());
+    EXPECT_TRUE(fake.Calls().empty());
 
-    // E-memory: after the handshake no frame is asked for.
     FakeInterface channel;
     CLongProtocol eMemory(nullptr);
     eMemory.SetInterface(&channel);
@@ -376,29 +371,26 @@ TEST_F(DownloadTest, TargetThatCannotBeCreatedIsAFileError)
     channel.Feed(std::string(1, kAck));
     channel.Feed(Frame("data"));
     EXPECT_EQ(eMemory.download("E3", missing, kOrderTimeout, kReadTimeout), DOWNLOAD_FILE_ERROR);
-    EXPECT_EQ(channel.Writes(), (std::vector<std::string>{std::string(1, kEnq), "E3\r"}));
-    EXPECT_FALSE(channel.Connected());
+    EXPECT_TRUE(channel.Calls().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/no such folder"));
 }
 
-// A device that full disk cannot take the file: not a success.
-TEST_F(DownloadTest, TargetThatCannotBeWrittenIsAFileError)
+// A device file is no place for a download: refused before the device is woken.
+TEST_F(DownloadTest, TargetThatIsNoRegularFileIsAFileError)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    fake.Feed(Headers("1") + Measurements(1, 1));
-    EXPECT_EQ(Download(kData, "/dev/full"), DOWNLOAD_FILE_ERROR);
-    ExpectFramed();
-
-    FakeInterface channel;
-    CLongProtocol eMemory(nullptr);
-    eMemory.SetInterface(&channel);
-    channel.Feed(std::string(1, kAck));
-    channel.Feed(std::string(1, kAck));
-    channel.Feed(Frame("data"));
-    EXPECT_EQ(eMemory.download("E1", "/dev/full", kOrderTimeout, kReadTimeout),
-              DOWNLOAD_FILE_ERROR);
-    EXPECT_FALSE(channel.Connected());
+    for (const char* memory : {kData, "E1"})
+    {
+        SCOPED_TRACE(memory);
+        FakeInterface channel;
+        CLongProtocol other(nullptr);
+        other.SetInterface(&channel);
+        channel.Feed(std::string(1, kAck));
+        EXPECT_EQ(other.download(memory, "/dev/full", kOrderTimeout, kReadTimeout),
+                  DOWNLOAD_FILE_ERROR);
+        EXPECT_TRUE(channel.Calls().empty());
+    }
 }
 
 TEST_F(DownloadTest, NameWithHighBytesIsRequestedUnchanged)

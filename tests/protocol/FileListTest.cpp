@@ -120,39 +120,34 @@ TEST_F(FileListTest, NamesWithHighBytesKeepTheirBytes)
     EXPECT_EQ(CLongProtocol::ToBytes(list[0]), name);
 }
 
-TEST_F(FileListTest, ShortRepliesAreDroppedAndThreeInARowEndTheList)
+TEST_F(FileListTest, EmptyReadsEndTheListAndCountAgainAfterAnEntry)
 {
-    const std::string twelve(12, 'Z');
-    // A 12-byte reply is a short read; the count of short reads starts again after an entry.
     fake.Feed(Entry("A"));
-    fake.Feed(twelve);
-    fake.Feed(twelve);
-    fake.Feed(Entry("B"));
-    fake.Feed(twelve);
-    fake.Feed("x");
-    fake.Feed(Entry("C"));
-    fake.Feed(twelve);
     fake.FeedSilence();
-    fake.Feed(twelve);
+    fake.FeedSilence();
+    fake.Feed(Entry("B"));
+    fake.FeedSilence();
+    fake.FeedSilence();
+    fake.FeedSilence();
     fake.Feed(Entry("NEVER"));
     EXPECT_EQ(Fetch(), 0);
     ExpectFramed();
-    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(fake.PendingChunks(), 1u);
-    EXPECT_EQ(ReadSizes(), (std::vector<size_t>{13, 12, 12, 13, 12, 1, 13, 12, 0, 12}));
+    EXPECT_EQ(ReadSizes(), (std::vector<size_t>{13, 0, 0, 13, 0, 0, 0}));
 }
 
-TEST_F(FileListTest, EntrySplitByPauseLosesItsFirstPart)
+// Bytes that make no whole entry (a reply cut by a pause, garbage) mean the list cannot be
+// trusted: the reading stops there.
+TEST_F(FileListTest, ShortReplyWithBytesFailsTheList)
 {
     const std::string first = Entry("ABCDEFGH", "12345");
-    const std::string second = Entry("IJKLMNOP", "67890");
+    fake.Feed(Entry("A"));
     fake.Feed(first.substr(0, 5));
-    fake.Feed(first.substr(5) + second);
-    EXPECT_EQ(Fetch(), 0);
+    fake.Feed(first.substr(5) + Entry("C"));
+    EXPECT_EQ(Fetch(), DOWNLOAD_DATA_ERROR);
     ExpectFramed();
-    // The tail of the first entry and the head of the second are read as one entry.
-    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"FGH12345"}));
-    EXPECT_EQ(ReadSizes(), (std::vector<size_t>{5, 13, 8, 0, 0}));
+    EXPECT_EQ(ReadSizes(), (std::vector<size_t>{13, 5}));
 }
 
 // A listed name is joined to the chosen folder with '/': none may lead outside it.

@@ -179,7 +179,7 @@ TEST_F(BlockUploadTest, NameThatIsNoLatin1TextIsRefusedBeforeAnyByte)
     // U+0142, a letter beyond Latin-1.
     EXPECT_EQ(UPLOAD_FILE_ERROR, Upload(kBlock, MakeImage("x", "\xC5\x82" "ad.bin")));
     EXPECT_EQ("", fake.Written());
-    EXPECT_TRUE(CallsOf(FakeInterface::Call::Read).empty()) << "not even the wait for 'C'";
+    EXPECT_TRUE(fake.Calls().empty()) << "the port was not even opened";
 }
 
 TEST_F(BlockUploadTest, ImageIsReadOnlyAndReadAsItIsSent)

@@ -168,6 +168,10 @@ TEST_F(UploadTest, ImageThatCannotGoOutWholeSendsNothing)
         device.Respond(Accept);
         EXPECT_EQ(c.result, Upload(kLine, MakeImage(c.image))) << c.label;
         EXPECT_EQ(c.sent, device.Writes()) << c.label;
+        if (c.result == UPLOAD_FILE_ERROR)
+        {
+            EXPECT_TRUE(device.Calls().empty()) << c.label << ": the port was not even opened";
+        }
     }
     protocol.SetInterface(&fake);
 }

@@ -86,7 +86,6 @@ TEST_F(UploadTest, EMemoryFailureStillEndsWithEtb)
         {"wake-up unanswered", {{0, ""}}, false, UPLOAD_SOH_ERROR, 1},
         {"selection refused", {{1, std::string(1, NAK)}}, false, UPLOAD_EX_ERROR, 2},
         {"selection unanswered", {{1, ""}}, false, UPLOAD_EX_ERROR, 2},
-        {"missing image", {}, true, UPLOAD_FILE_ERROR, 2},
         {"first frame unanswered", {{2, ""}}, false, UPLOAD_DATA_ERROR, 3},
         {"second frame refused", {{3, std::string(1, NAK)}}, false, UPLOAD_DATA_ERROR, 4},
         {"last frame answered with zero", {{4, std::string(1, '\0')}}, false, UPLOAD_DATA_ERROR,
@@ -122,7 +121,8 @@ TEST_F(UploadTest, MemoryWithoutUploadOpensTheImageAndSendsNothing)
         EXPECT_EQ(UPLOAD_OK, Upload(memory, image)) << memory;
         EXPECT_EQ(UPLOAD_FILE_ERROR, Upload(memory, Missing())) << memory;
         EXPECT_EQ("", device.Written()) << memory;
-        EXPECT_EQ(4u, device.Calls().size()) << memory << ": only connect and disconnect, twice";
+        EXPECT_EQ(2u, device.Calls().size())
+            << memory << ": only connect and disconnect, and not even those without an image";
     }
     protocol.SetInterface(&fake);
 }
@@ -138,6 +138,7 @@ TEST_F(UploadTest, FolderOrEmptyPathIsNoImage)
     }
     EXPECT_EQ("", fake.Written());
     EXPECT_EQ(1u, fake.PendingChunks()) << "nothing was read either";
+    EXPECT_TRUE(fake.Calls().empty()) << "the port was not even opened";
 }
 } // namespace
 } // namespace upload_test

@@ -5,34 +5,52 @@
 
 int FakeInterface::Connect()
 {
-    m_calls.push_back({Call::Connect, {}, 0, 0, 0, {}});
+    if (m_keepLog)
+        m_calls.push_back({Call::Connect, {}, 0, 0, 0, {}});
     if (m_connected)
         m_faults.push_back("Connect while connected");
     if (m_connectResult != 0)
         return m_connectResult;
     m_connected = true;
+    m_lost = false;
     ++m_connects;
     return 0;
 }
 
 int FakeInterface::Disconnect()
 {
-    m_calls.push_back({Call::Disconnect, {}, 0, 0, 0, {}});
+    if (m_keepLog)
+        m_calls.push_back({Call::Disconnect, {}, 0, 0, 0, {}});
     m_connected = false;
     return 0;
 }
 
-unsigned FakeInterface::Take(char* buffer, unsigned wanted)
+// Not a byte string a test would feed: marks where the port goes away.
+const std::string FakeInterface::kHangup("\0hang-up\0", 9);
+
+unsigned FakeInterface::Take(char* buffer, unsigned wanted, long timeout)
 {
     buffer[0] = 0;
-    if (wanted == 0 || m_chunks.empty())
-        return 0;
-    std::string& front = m_chunks.front();
-    const unsigned count = static_cast<unsigned>(std::min<size_t>(wanted, front.size()));
-    std::memcpy(buffer, front.data(), count);
-    front.erase(0, count);
-    if (front.empty())
+    ++m_reads;
+    if (!m_lost && m_chunks.empty() && !m_forever.empty())
+        m_chunks.push_back(m_forever);
+    if (!m_lost && !m_chunks.empty() && m_chunks.front() == kHangup)
+    {
         m_chunks.pop_front();
+        m_lost = true;
+    }
+    unsigned count = 0;
+    if (wanted > 0 && !m_chunks.empty() && !m_lost)
+    {
+        std::string& front = m_chunks.front();
+        count = static_cast<unsigned>(std::min<size_t>(wanted, front.size()));
+        std::memcpy(buffer, front.data(), count);
+        front.erase(0, count);
+        if (front.empty())
+            m_chunks.pop_front();
+    }
+    m_served += count;
+    m_nowMs += count > 0 ? m_paceMs : timeout > 0 ? timeout : 0;
     return count;
 }
 
@@ -50,10 +68,11 @@ int FakeInterface::SendAndRead(char*& buffer, unsigned int& length, unsigned int
     }
     if (noRead == 0)
     {
-        length = Take(buffer, maxRead);
+        length = Take(buffer, maxRead, timeout);
         call.in.assign(buffer, length);
     }
-    m_calls.push_back(std::move(call));
+    if (m_keepLog)
+        m_calls.push_back(std::move(call));
     return 0;
 }
 
@@ -62,9 +81,10 @@ int FakeInterface::Read(char*& buffer, unsigned int& length, long timeout)
     if (!m_connected)
         m_faults.push_back("Read while not connected");
     Call call{Call::Read, {}, length, timeout, 0, {}};
-    length = Take(buffer, length);
+    length = Take(buffer, length, timeout);
     call.in.assign(buffer, length);
-    m_calls.push_back(std::move(call));
+    if (m_keepLog)
+        m_calls.push_back(std::move(call));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/Interface.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -37,6 +38,7 @@ public:
                     int noRead) override;
     int Read(char*& buffer, unsigned int& length, long timeout) override;
     wxString GetInterfaceName() override { return "fake"; }
+    bool PortLost() override { return m_lost; }
 
     // Script.
     void Feed(const std::string& chunk) { m_chunks.push_back(chunk); }
@@ -47,6 +49,20 @@ public:
         m_responder = std::move(responder);
     }
     void FailConnect(int code = -1) { m_connectResult = code; }
+    // Once the chunks before it are read, the port goes away: reads get nothing, PortLost().
+    void FeedHangup() { m_chunks.push_back(kHangup); }
+    // Once the queue is empty, chunk is served again and again: a device that never stops.
+    void FeedForever(const std::string& chunk) { m_forever = chunk; }
+    // A scripted clock, in ms: a read that gets nothing takes its time-out, one that gets bytes
+    // takes pace ms. Give it to the protocol with Clock().
+    void SetPace(long paceMs) { m_paceMs = paceMs; }
+    // Off: calls are no longer logged, so that a run of millions of reads stays small.
+    void KeepLog(bool keep) { m_keepLog = keep; }
+    long NowMs() const { return m_nowMs; }
+    std::function<std::chrono::steady_clock::time_point()> Clock() const
+    {
+        return [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_nowMs)); };
+    }
 
     // What happened.
     const std::vector<Call>& Calls() const { return m_calls; }
@@ -57,14 +73,25 @@ public:
     // A call made while not connected, or a connect while connected, is a protocol fault.
     const std::vector<std::string>& Faults() const { return m_faults; }
     size_t PendingChunks() const { return m_chunks.size(); }
+    // Reads served, and bytes they received.
+    size_t ReadCount() const { return m_reads; }
+    unsigned long long BytesServed() const { return m_served; }
 
 private:
-    unsigned Take(char* buffer, unsigned wanted);
+    static const std::string kHangup;
+    unsigned Take(char* buffer, unsigned wanted, long timeout);
 
     std::deque<std::string> m_chunks;
     std::function<std::string(const std::string&)> m_responder;
     std::vector<Call> m_calls;
     std::vector<std::string> m_faults;
+    std::string m_forever;
+    bool m_lost = false;
+    bool m_keepLog = true;
+    long m_paceMs = 0;
+    long m_nowMs = 0;
+    size_t m_reads = 0;
+    unsigned long long m_served = 0;
     int m_connectResult = 0;
     bool m_connected = false;
     int m_connects = 0;

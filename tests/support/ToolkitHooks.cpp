@@ -1,5 +1,7 @@
 #include "tests/support/ToolkitHooks.h"
 
+#include "protocol/FileNames.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/debug.h>
@@ -7,6 +9,7 @@
 
 void InstallToolkitTestHooks()
 {
+    UseByteExactFileNames();
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                           const wxString& msg) {

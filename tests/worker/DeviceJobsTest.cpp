@@ -106,6 +106,37 @@ TEST_F(DeviceJobs, ListResultGoesWithTheFirstNameAndAFailedFetchHandsOutNothingO
     EXPECT_EQ(expected, Finish());
 }
 
+// A list that failed half-way hands out none of its names; one of which nothing arrived says so.
+TEST_F(DeviceJobs, ListThatFailedOrGotNothingIsSaidPlainly)
+{
+    Configure();
+    log->GiveList({"PART1", "PART2"}, -4);
+    Post(CZadanie::CMD_LIST_FILES);
+    Post(CZadanie::CMD_NEXT_FILE_NAME);
+    ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_FILE_NAME));
+    log->GiveList({}, 0);
+    Post(CZadanie::CMD_LIST_FILES);
+    const Reports expected{{6017, "", -4},
+                           {6017, "", 0},
+                           {6017, "", 0},
+                           {6023, "No files listed: the device sent nothing", 0}};
+    EXPECT_EQ(expected, Finish());
+}
+
+TEST_F(DeviceJobs, APortThatWentAwayIsSaidAfterEveryTransfer)
+{
+    Configure();
+    log->SetResult("/img.bin", -4);
+    log->SetResult("/t/LOG.txt", -4);
+    log->LosePort();
+    const char* lost = "Port lost: the serial port went away (adapter unplugged?)";
+    Post(CZadanie::CMD_UPLOAD, "/img.bin");
+    Post(CZadanie::CMD_DOWNLOAD_FILE, "/t/LOG.txt");
+    const Reports expected{
+        {6016, "", -4}, {6023, lost, 0}, {6018, "LOG.txt", -4}, {6023, lost, 0}};
+    EXPECT_EQ(expected, Finish());
+}
+
 TEST_F(DeviceJobs, NextNameOfAnEmptyListIsEmpty)
 {
     Post(CZadanie::CMD_NEXT_FILE_NAME);

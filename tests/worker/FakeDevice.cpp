@@ -98,12 +98,15 @@ int FakeProtocol::PobierzListePlikow(wxArrayString& list, long orderTimeout, lon
     m_log->Add("list " + std::to_string(orderTimeout) + " " + std::to_string(readTimeout) + " via " +
               Via());
     std::lock_guard<std::mutex> lock(m_log->m_mutex);
-    if (m_log->m_listResult == 0)
+    m_bytesReceived = 0;
+    if (m_log->m_listResult == 0 || m_log->m_listResult == -4)
     {
         list.Clear();
         for (const std::string& name : m_log->m_list)
             list.Add(wxString::FromUTF8(name));
     }
+    // What the device sent: 13 bytes an entry.
+    m_bytesReceived = 13 * m_log->m_list.size();
     return m_log->m_listResult;
 }
 

@@ -4,6 +4,7 @@
 
 #include <wx/arrstr.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -27,6 +28,8 @@ public:
     // Script for the fake protocol.
     void GiveList(const std::vector<std::string>& names, int result);
     void SetResult(const std::string& path, int result);
+    // From now on the interface says the port went away.
+    void LosePort() { m_portLost = true; }
 
     // The worker's factories, making fakes that write into this log.
     CWatekRoboczy::DeviceFactories Factories();
@@ -36,6 +39,7 @@ public:
 
 private:
     friend class FakeProtocol;
+    friend class FakeLink;
     std::mutex m_mutex;
     std::condition_variable m_added;
     std::vector<std::string> m_lines;
@@ -43,6 +47,7 @@ private:
     int m_listResult = 0;
     std::map<std::string, int> m_results;
     std::vector<ctb::SerialPort_DCS> m_settings;
+    std::atomic<bool> m_portLost{false};
 };
 
 // A protocol that only writes down its calls, with the name of the interface it is bound to.
@@ -55,7 +60,8 @@ public:
     wxString read() override { return wxString(); }
     int upload(wxString memory, wxString path, long orderTimeout, long writeTimeout) override;
     int download(wxString memory, wxString path, long orderTimeout, long readTimeout) override;
-    // Fills the list on success; on failure leaves it as it was, as the real one does.
+    // Fills the list on success and, with the names that came before the fault, on a data error;
+    // when the port cannot be opened leaves it as it was, as the real one does.
     int PobierzListePlikow(wxArrayString& list, long orderTimeout, long readTimeout) override;
     void enddownload() override {}
 
@@ -83,6 +89,7 @@ public:
         return 0;
     }
     wxString GetInterfaceName() override { return m_port; }
+    bool PortLost() override { return m_log->m_portLost; }
 
 private:
     std::shared_ptr<DeviceLog> m_log;

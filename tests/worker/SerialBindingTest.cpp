@@ -10,6 +10,7 @@
 
 #include <termios.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace
@@ -82,9 +83,13 @@ TEST_F(SerialBinding, APortThatCannotBeOpenedGivesTheOpenFailureAndSaysWhy)
     Post(CZadanie::CMD_SET_MEMORY, "E1");
     Post(CZadanie::CMD_SET_PROTOCOL, "LONG");
     Post(CZadanie::CMD_SET_INTERFACE, "COM;com8;9600;8;0;1;0;0;30;30;30");
-    Post(CZadanie::CMD_UPLOAD, "/nonexistent/image.bin");
+    // A usable image and target: only the port stands in the way.
+    TempDir files;
+    const std::string image = files.Path() + "/image.bin";
+    std::fclose(std::fopen(image.c_str(), "w"));
+    Post(CZadanie::CMD_UPLOAD, wxString::FromUTF8(image));
     Post(CZadanie::CMD_SET_INTERFACE, "COM;com7;9600;8;0;1;0;0;30;30;30");
-    Post(CZadanie::CMD_DOWNLOAD, "/nonexistent/target.bin");
+    Post(CZadanie::CMD_DOWNLOAD, wxString::FromUTF8(files.Path() + "/target.bin"));
     Post(CZadanie::CMD_EXIT);
     ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_EXIT));
     unsetenv("MIROLAN_COM8");

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
-bool WaitForChild(pid_t pid, int pidFd, int timeoutMs, int& status)
+bool WaitForChildRaw(pid_t pid, int pidFd, int timeoutMs, int& rawStatus)
 {
     if (pidFd >= 0)
     {
@@ -31,6 +31,15 @@ bool WaitForChild(pid_t pid, int pidFd, int timeoutMs, int& status)
         done = ::waitpid(pid, &raw, pidFd >= 0 ? 0 : WNOHANG);
     while (done < 0 && errno == EINTR);
     if (done != pid)
+        return false;
+    rawStatus = raw;
+    return true;
+}
+
+bool WaitForChild(pid_t pid, int pidFd, int timeoutMs, int& status)
+{
+    int raw = 0;
+    if (!WaitForChildRaw(pid, pidFd, timeoutMs, raw))
         return false;
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return true;

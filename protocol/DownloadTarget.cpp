@@ -1,0 +1,340 @@
+#include "protocol/DownloadTarget.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+constexpr size_t kBufferSize = 64 * 1024;
+// Linux gives up after as many links in one lookup.
+constexpr int kMaxLinks = 40;
+constexpr char kTempSuffix[] = ".part-XXXXXX";
+
+// --- what a signal handler may remove ---------------------------------------------------------
+// Plain buffers handed over by atomic flags: the handler may touch nothing else.
+enum SlotState : int
+{
+    Free,
+    Filling,
+    Live
+};
+struct Slot
+{
+    std::atomic<int> state{Free};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the flags");
+Slot g_slots[16];
+
+int Register(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < static_cast<int>(std::size(g_slots)); ++i)
+    {
+        int expected = Free;
+        if (g_slots[i].state.compare_exchange_strong(expected, Filling))
+        {
+            std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+            g_slots[i].state.store(Live, std::memory_order_release);
+            return i;
+        }
+    }
+    // All taken: the download still works, only a signal would leave its temporary behind.
+    return -1;
+}
+
+void Unregister(int slot)
+{
+    if (slot >= 0)
+        g_slots[slot].state.store(Free, std::memory_order_release);
+}
+
+void RemoveLiveTemporaries(int signal)
+{
+    for (Slot& slot : g_slots)
+        if (slot.state.load(std::memory_order_acquire) == Live)
+            ::unlink(slot.path);
+    // SA_RESETHAND restored the default action: this one ends the process.
+    ::raise(signal);
+}
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Between mkostemp and Register a stop signal would leave the new temporary unknown to the
+// handler; this thread takes such a signal only once the temporary is registered.
+class StopSignalsHeld
+{
+public:
+    StopSignalsHeld()
+    {
+        sigset_t stop;
+        sigemptyset(&stop);
+        for (int signal : kStopSignals)
+            sigaddset(&stop, signal);
+        pthread_sigmask(SIG_BLOCK, &stop, &m_old);
+    }
+    ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t m_old;
+};
+
+// --- paths ------------------------------------------------------------------------------------
+// Everything up to and with the last '/': empty for a bare name.
+std::string FolderPrefix(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ReadLink(const std::string& link, std::string& to)
+{
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
+        return false;
+    to.assign(buffer.data(), static_cast<size_t>(length));
+    return true;
+}
+
+// The path with its folder made absolute: a later change of the current folder (a file
+// dialog may make one) must not move the target, nor the temporary the signal handler removes.
+bool Absolute(const std::string& path, std::string& absolute)
+{
+    const std::string prefix = FolderPrefix(path);
+    char folder[PATH_MAX];
+    if (!::realpath(prefix.empty() ? "." : prefix.c_str(), folder))
+        return false;
+    absolute = folder;
+    if (absolute != "/")
+        absolute += '/';
+    absolute += NameOf(path);
+    return true;
+}
+
+// The file a rename must replace: the end of any chain of links, which need not exist yet.
+// False when it exists and is not a regular file, its folder is missing, or either cannot be
+// looked at.
+bool ResolveFinal(std::string path, std::string& final)
+{
+    for (int links = 0; links <= kMaxLinks; ++links)
+    {
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0)
+            return errno == ENOENT && Absolute(path, final);
+        if (S_ISREG(status.st_mode))
+            return Absolute(path, final);
+        std::string to;
+        if (!S_ISLNK(status.st_mode) || !ReadLink(path, to))
+            return false;
+        // A relative link is read from the folder it is in.
+        path = to[0] == '/' ? to : FolderPrefix(path) + to;
+    }
+    return false;
+}
+
+// The temporary's name must still be a legal name when the target's is near the limit.
+std::string TempPattern(const std::string& final)
+{
+    const size_t room = NAME_MAX - 1 - (sizeof kTempSuffix - 1);
+    return FolderPrefix(final) + "." + NameOf(final).substr(0, room) + kTempSuffix;
+}
+
+bool WriteAll(int fd, const char* data, size_t count)
+{
+    while (count > 0)
+    {
+        const ssize_t done = ::write(fd, data, count);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        count -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+// Read rather than set and reset: umask() would change it for every thread for a moment.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "Umask:") == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Only root may give the file away; an owner who is in the file's group may still keep that.
+bool TakeOwnerOf(int fd, const struct stat& old)
+{
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0 ||
+           ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
+// What fopen would have given the file: an existing one's mode, owner and group, a new one
+// 0666 less the umask.
+bool TakeModeOf(int fd, const std::string& final)
+{
+    struct stat status;
+    if (::stat(final.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+    // Owner first: a change of owner clears the set-id bits. Where it is not permitted the
+    // file stays ours, as when fopen writes into someone else's file it may write.
+    TakeOwnerOf(fd, status);
+    return ::fchmod(fd, status.st_mode & 07777) == 0;
+}
+
+// The rename is on disk only once its folder is; too late to fail by then, so best effort.
+void SyncFolderOf(const std::string& path)
+{
+    const std::string prefix = FolderPrefix(path);
+    const ctb::UniqueFd folder(
+        ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder)
+        ::fsync(folder.get());
+}
+} // namespace
+
+DownloadTarget::~DownloadTarget()
+{
+    Discard();
+}
+
+bool DownloadTarget::Open(const wxString& path)
+{
+    const wxScopedCharBuffer bytes = path.mb_str(wxConvFile);
+    return OpenBytes(bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string());
+}
+
+bool DownloadTarget::OpenBytes(const std::string& path)
+{
+    Discard();
+    std::string final;
+    // A NUL inside would end the name early, at a different file.
+    if (path.empty() || path.find('\0') != std::string::npos || !ResolveFinal(path, final))
+        return false;
+    // A file the user made read-only is not replaced, as writing it in place would not be.
+    if (::access(final.c_str(), F_OK) == 0 && ::access(final.c_str(), W_OK) != 0)
+        return false;
+    std::string temp = TempPattern(final);
+    {
+        const StopSignalsHeld held;
+        m_fd.reset(::mkostemp(temp.data(), O_CLOEXEC));
+        if (!m_fd)
+            return false;
+        m_slot = Register(temp);
+    }
+    m_final = final;
+    m_temp = temp;
+    m_buffer = std::make_unique<char[]>(kBufferSize);
+    return true;
+}
+
+bool DownloadTarget::Write(const char* data, size_t count)
+{
+    if (!m_fd || m_failed)
+        return false;
+    if (count == 0)
+        return true;
+    if (m_used + count > kBufferSize)
+    {
+        if (!Flush())
+            return false;
+        if (count >= kBufferSize)
+        {
+            m_failed = !WriteAll(m_fd.get(), data, count);
+            return !m_failed;
+        }
+    }
+    std::memcpy(m_buffer.get() + m_used, data, count);
+    m_used += count;
+    return true;
+}
+
+bool DownloadTarget::Flush()
+{
+    if (m_used > 0 && !WriteAll(m_fd.get(), m_buffer.get(), m_used))
+        m_failed = true;
+    m_used = 0;
+    return !m_failed;
+}
+
+bool DownloadTarget::Commit()
+{
+    if (!m_fd)
+        return false;
+    // close() reports what a file system kept back until then (NFS, quotas).
+    const bool whole = !m_failed && Flush() && ::fsync(m_fd.get()) == 0 &&
+                       TakeModeOf(m_fd.get(), m_final) && ::close(m_fd.release()) == 0 &&
+                       ::rename(m_temp.c_str(), m_final.c_str()) == 0;
+    if (!whole)
+    {
+        Discard();
+        return false;
+    }
+    SyncFolderOf(m_final);
+    Reset();
+    return true;
+}
+
+void DownloadTarget::Discard()
+{
+    m_fd.reset();
+    // Removed before the handler lets go of it, so a signal in between finds nothing left over.
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+    Reset();
+}
+
+void DownloadTarget::Reset()
+{
+    m_fd.reset();
+    Unregister(m_slot);
+    m_slot = -1;
+    m_final.clear();
+    m_temp.clear();
+    m_buffer.reset();
+    m_used = 0;
+    m_failed = false;
+}
+
+void RemovePartialDownloadsOnSignals()
+{
+    for (int signal : kStopSignals)
+    {
+        struct sigaction old;
+        // Left ignored when it was (nohup, a background job): catching it would end the process.
+        if (::sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+            old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = RemoveLiveTemporaries;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "link/ctb/UniqueFd.h"
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// The file a download goes into. The bytes go into a private hidden temporary next to the file
+// that will be replaced, which takes that file's place only on Commit: a failed or cut-off
+// download leaves the old file as it was.
+class DownloadTarget
+{
+public:
+    DownloadTarget() = default;
+    // An uncommitted download is discarded.
+    ~DownloadTarget();
+    DownloadTarget(const DownloadTarget&) = delete;
+    DownloadTarget& operator=(const DownloadTarget&) = delete;
+
+    // path is converted to bytes with wxConvFile. For a symbolic link (or a chain of them, also a
+    // dangling one) the file it points to is the one replaced. False, with nothing created, when
+    // the name is empty or cannot be converted, the folder is missing or cannot be written into,
+    // or the target exists and is not a regular file. The target is not touched.
+    bool Open(const wxString& path);
+    // The same with the path's bytes as they are on disk. wxConvFile reads a byte that is not
+    // UTF-8 as Latin-1 and writes UTF-8 back, so such a name does not survive a wxString:
+    // callers that have the bytes pass them here.
+    bool OpenBytes(const std::string& path);
+    // False on a write error (disk full, file too large); the download then cannot be committed.
+    bool Write(const char* data, size_t count);
+    // Syncs the temporary, gives it the target's mode (an existing target keeps its mode and,
+    // where the process may set them, its owner and group; a new one gets 0666 & ~umask) and
+    // renames it onto the final file. False when anything failed: the target is then exactly as
+    // it was and no temporary is left.
+    bool Commit();
+    // Removes the temporary; the target is untouched. Safe to call more than once.
+    void Discard();
+    bool IsOpen() const { return static_cast<bool>(m_fd); }
+
+    // The file that Commit replaces or creates (the end of any chain of links, its folder made
+    // absolute), and the temporary; empty when not open.
+    const std::string& FinalPath() const { return m_final; }
+    const std::string& TempPath() const { return m_temp; }
+
+private:
+    bool Flush();
+    void Reset();
+
+    ctb::UniqueFd m_fd;
+    std::string m_final;
+    std::string m_temp;
+    int m_slot = -1;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_used = 0;
+    bool m_failed = false;
+};
+
+// For processes that a signal may end (the command-line tool); call once. On SIGINT, SIGTERM or
+// SIGHUP the temporaries of all open targets are removed, then the signal takes its default
+// effect. A signal the process ignores stays ignored. The handler knows 16 open targets at a
+// time; a further one still works but would be left behind.
+void RemovePartialDownloadsOnSignals();

@@ -29,8 +29,9 @@ std::uint64_t EndlessDevice::Resident()
 }
 
 EndlessDevice::EndlessDevice(std::vector<Exchange> opening,
-                             std::function<std::string(std::uint64_t)> unit, std::uint64_t cap)
-    : m_opening(std::move(opening)), m_unit(std::move(unit)), m_cap(cap)
+                             std::function<std::string(std::uint64_t)> unit, std::uint64_t cap,
+                             bool paced)
+    : m_opening(std::move(opening)), m_unit(std::move(unit)), m_cap(cap), m_paced(paced)
 {
     m_slave = ::open(m_line.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_slave < 0 || ::pipe2(m_stop, O_CLOEXEC) != 0)
@@ -60,10 +61,11 @@ void EndlessDevice::Run()
     std::uint64_t unit = 0;
     std::uint64_t nextSample = kSampleEvery;
     bool streaming = m_opening.empty();
+    std::uint64_t asked = 0; // pieces the PC asked for, when paced
     char in[4096];
     for (;;)
     {
-        if (outAt == out.size() && streaming && m_streamed < m_cap)
+        if (outAt == out.size() && streaming && m_streamed < m_cap && (!m_paced || asked > unit))
         {
             out = m_unit(unit++);
             if (out.size() > m_cap - m_streamed)
@@ -84,8 +86,10 @@ void EndlessDevice::Run()
         if (fds[1].revents & POLLIN)
         {
             const ssize_t got = ::read(master, in, sizeof in);
-            for (ssize_t i = 0; i < got && !streaming; ++i)
-                if (--awaited == 0)
+            for (ssize_t i = 0; i < got; ++i)
+                if (streaming)
+                    ++asked;
+                else if (--awaited == 0)
                 {
                     out += m_opening[step].reply;
                     replyLeft += m_opening[step].reply.size();

@@ -24,9 +24,10 @@ public:
         std::size_t request; // bytes to await from the PC
         std::string reply;
     };
-    // unit(i): the i-th piece of the stream (from 0).
+    // unit(i): the i-th piece of the stream (from 0). paced: after the opening each byte from the
+    // PC lets one piece go (an E-memory sends a frame per ACK); otherwise they go at once.
     EndlessDevice(std::vector<Exchange> opening, std::function<std::string(std::uint64_t)> unit,
-                  std::uint64_t cap);
+                  std::uint64_t cap, bool paced = false);
     ~EndlessDevice();
     EndlessDevice(const EndlessDevice&) = delete;
     EndlessDevice& operator=(const EndlessDevice&) = delete;
@@ -49,6 +50,7 @@ private:
     std::vector<Exchange> m_opening;
     std::function<std::string(std::uint64_t)> m_unit;
     std::uint64_t m_cap;
+    bool m_paced;
     std::atomic<std::uint64_t> m_streamed{0};
     std::atomic<std::uint64_t> m_peak{0};
     std::thread m_thread;

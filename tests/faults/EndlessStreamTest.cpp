@@ -2,7 +2,7 @@
 // memory flat and leave the old target alone.
 #include "link/SerialPort.h"
 #include "protocol/LongProtocol.h"
-#include "tests/faults/EndlessDevice.h"
+#include "tests/faults/Streams.h"
 #include "tests/faults/Transfers.h"
 #include "tests/support/TempHome.h"
 
@@ -20,9 +20,6 @@ namespace
 constexpr long kOrderTimeout = 200;
 constexpr long kReadTimeout = 200;
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
-constexpr std::uint64_t kMaxEntries = 65536;
-constexpr std::uint64_t kMaxDownload = 16 * kMiB;
 // What the line itself may hold between the device and the reader.
 constexpr std::uint64_t kLineSlack = 256 * 1024;
 // The device sends this much past the bound, so that a reader without one is seen to read on.
@@ -41,8 +38,6 @@ constexpr bool kMemoryMeaningful = false;
 constexpr bool kMemoryMeaningful = true;
 #endif
 
-const std::string kOldTarget = "old target of the endless stream\n";
-
 struct Stream
 {
     enum Kind
@@ -57,44 +52,6 @@ struct Stream
     std::uint64_t bound; // stream bytes a reader may take before it must fail
     std::uint64_t memory;
 };
-
-std::string Entry(std::uint64_t i)
-{
-    char entry[14];
-    std::snprintf(entry, sizeof entry, "F%07u%5u", static_cast<unsigned>(i % 10000000),
-                  static_cast<unsigned>(i % 100000));
-    return std::string(entry, 13);
-}
-
-std::string Frame(std::uint64_t i)
-{
-    std::string frame = "\x02" + Pattern(256) + "\x03";
-    frame[1] = static_cast<char>(i);
-    return frame;
-}
-
-std::string Measurement(std::uint64_t i)
-{
-    char record[13];
-    std::snprintf(record, sizeof record, "%4u%6u\r\n", static_cast<unsigned>(i % 10000),
-                  static_cast<unsigned>(i % 1000000));
-    return std::string(record, 12);
-}
-
-// Five header records with this count, then measurements without end.
-std::function<std::string(std::uint64_t)> Records(const std::string& count)
-{
-    return [count](std::uint64_t i) {
-        if (i == 0)
-            return HeaderRecord("QL-7 test") + HeaderRecord("Liczno pomiarow") + HeaderRecord(count) +
-                   HeaderRecord("Pomiary") + HeaderRecord("Nr  Wartosc");
-        return Measurement(i - 1);
-    };
-}
-
-const char kAck[] = "\x06";
-// "OKO" "ALPHA.txt" CR LF.
-constexpr std::size_t kDataRequest = 14;
 
 void PrintTo(const Stream& stream, std::ostream* out)
 {

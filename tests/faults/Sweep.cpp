@@ -104,7 +104,8 @@ std::vector<Position> HangUpPositions(const std::vector<Piece>& pieces, const st
 
 Sweep::Sweep(Transfer& transfer, std::string title, Timeouts timeouts)
     : m_transfer(transfer), m_title(std::move(title)), m_timeouts(timeouts),
-      m_bound(std::chrono::milliseconds(transfer.Waits() * std::max(timeouts.order, timeouts.data)) + kSlack)
+      m_bound(std::chrono::milliseconds(transfer.Waits() * std::max(timeouts.order, timeouts.data)) +
+              kSlack)
 {
 }
 
@@ -151,9 +152,10 @@ void Sweep::RunOne(const Position& at, bool targetExists)
         note(at.allowed.count(kOk) ? "failed where it should succeed"
                                    : code == kOk ? "OK though the device failed" : "wrong failure code",
              "result " + CodeText(code) + ", allowed " + CodesText(at.allowed));
-    if (took >= m_bound)
-        note("returned late (hang)", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
-                                         " ms, bound " + std::to_string(m_bound.count()) + " ms");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took);
+    if (ms >= m_bound)
+        note("returned late (hang)", std::to_string(ms.count()) + " ms, bound " +
+                                         std::to_string(m_bound.count()) + " ms");
     if (port.IsConnected())
         note("port left open", "after the call");
     for (const auto& [kind, detail] : m_transfer.Verify(code, device, at))
@@ -166,16 +168,14 @@ void Sweep::RunOne(const Position& at, bool targetExists)
         note(at.fires ? "fault never reached" : "fault reached past the end",
              "the device log " + std::string(fired ? "shows" : "lacks") + " it");
 
+    // The PC may end an upload without reading again after the device went: only a failure must
+    // have seen it.
     CInterface& link = port;
-    if (const std::optional<bool> lost = PortLost(link))
-    {
-        // The PC may end an upload without reading again after the device went: only a failure
-        // must have seen it.
-        if (at.hangUp && fired && code != kOk && !*lost)
-            note("port loss not reported", "PortLost() false after the device hung up");
-        if ((!at.hangUp || !fired) && *lost)
-            note("port loss reported wrongly", "PortLost() true, the device is still there");
-    }
+    const bool lost = link.PortLost();
+    if (at.hangUp && fired && code != kOk && !lost)
+        note("port loss not reported", "PortLost() false after the device hung up");
+    if ((!at.hangUp || !fired) && lost)
+        note("port loss reported wrongly", "PortLost() true, the device is still there");
 }
 
 std::string Sweep::Summary() const
@@ -184,18 +184,15 @@ std::string Sweep::Summary() const
     line << "[faults] " << m_transfer.Name() << ", " << m_title << ": " << m_positions << " positions;";
     for (const auto& [code, count] : m_codes)
         line << " " << CodeText(code) << " x" << count;
-    std::size_t bad = 0;
     std::vector<std::string> all;
     for (const auto& [kind, found] : m_problems)
         all.insert(all.end(), found.labels.begin(), found.labels.end());
     std::sort(all.begin(), all.end());
-    bad = static_cast<std::size_t>(std::unique(all.begin(), all.end()) - all.begin());
-    line << "; positions with problems: " << bad;
+    line << "; positions with problems: " << std::unique(all.begin(), all.end()) - all.begin();
     char times[96];
     std::snprintf(times, sizeof times, "; %.1f s in calls, longest %.2f s", Seconds(m_spent),
                   Seconds(m_longest));
     line << times;
-    line << (PortLostChecked() ? "" : "; PortLost() not there yet, not checked");
     return line.str();
 }
 

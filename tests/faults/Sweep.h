@@ -1,42 +1,15 @@
 #pragma once
 
-#include "link/Interface.h"
 #include "tests/faults/Transfers.h"
 
 #include <chrono>
 #include <map>
-#include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace faults
 {
-// Whether the interface can say that its port went away. Once it can, the sweeps check it.
-template <typename T, typename = void>
-struct CanReportPortLost : std::false_type
-{
-};
-template <typename T>
-struct CanReportPortLost<T, std::void_t<decltype(std::declval<T&>().PortLost())>> : std::true_type
-{
-};
-
-template <typename T = CInterface>
-std::optional<bool> PortLost(T& port)
-{
-    if constexpr (CanReportPortLost<T>::value)
-        return port.PortLost();
-    else
-        return std::nullopt;
-}
-
-constexpr bool PortLostChecked()
-{
-    return CanReportPortLost<CInterface>::value;
-}
-
 // Hang-up at every byte of a piece list: "tx" for what the device sends, "rx" for what it
 // receives; then one byte past the end, where nothing happens and the transfer succeeds.
 std::vector<Position> HangUpPositions(const std::vector<Piece>& pieces, const std::string& point);

@@ -203,14 +203,14 @@ void CWatekRoboczy::ListFiles()
     const wxString missing = MissingForTransfer();
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_FILE_NAME, wxString(), missing);
-    const int result = m_protocol->PobierzListePlikow(m_fileNames, m_orderTimeout, m_readTimeout);
+    int result = m_protocol->PobierzListePlikow(m_fileNames, m_orderTimeout, m_readTimeout);
     // Names of a list that failed are not the device's list: none is handed out.
     if (result != 0)
         m_fileNames.Clear();
-    RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(), result);
     // A device that is off, on another port or in another mode is silent too: not an empty one.
     if (result == 0 && m_protocol->BytesReceived() == 0)
-        RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, kNothingListed, 0);
+        result = kListSentNothing;
+    RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(), result);
     ReportPortProblem();
 }
 

@@ -38,6 +38,9 @@ public:
     static constexpr const char* kPortLost =
         "Port lost: the serial port went away (adapter unplugged?)";
     static constexpr const char* kNothingListed = "No files listed: the device sent nothing";
+    // The list's result in the first CMD_FILE_NAME report when not one byte arrived: not a
+    // failure, but no list either.
+    static constexpr int kListSentNothing = 1;
 
     // The protocol, running on this thread, reports progress through here.
     void RaportujDoKolejki(const CZadanie::tCOMMANDS& code, const wxString& text, int value);

@@ -1,6 +1,7 @@
 // The worker's reports, handled on the GUI thread in the order they were posted.
 #include "app/MainFrm.h"
 
+#include "Kody/Watek.h"
 #include "app/App.h"
 #include "protocol/ResultMessages.h"
 #include "dialogs/InterfaceDlg.h"
@@ -41,6 +42,8 @@ void MainFrm::OnThread(wxThreadEvent& event)
             listDialog->DodajNazwePliku(event.GetString());
             Queue(CZadanie::CMD_NEXT_FILE_NAME);
         }
+        else if (event.GetInt() == CWatekRoboczy::kListSentNothing)
+            SetStatusText(CWatekRoboczy::kNothingListed, 0);
         else if (event.GetInt() != 0)
         {
             // The list failed: its names are not the device's, and there is nothing to choose.

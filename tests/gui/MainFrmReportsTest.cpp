@@ -1,4 +1,5 @@
 #include "Kody/ReportEvent.h"
+#include "Kody/Watek.h"
 #include "dialogs/ListaDlg.h"
 #include "tests/gui/support/FrameFixture.h"
 
@@ -121,16 +122,25 @@ TEST_F(ReportsTest, EmptyListStillShowsTheDialog)
     EXPECT_TRUE(TakeJobs().empty());
 }
 
-// A list that failed is not the device's list: nothing to choose from, and the failure is said.
+// A list that failed, or of which nothing arrived, is no list: nothing to choose from, and it is said.
 TEST_F(ReportsTest, FailedListShowsNoDialog)
 {
-    for (const int result : {-4, -1})
+    const struct
+    {
+        int result;
+        const char* status;
+    } cases[] = {
+        {-4, "Data error"},
+        {-1, "ENQ error"},
+        {CWatekRoboczy::kListSentNothing, "No files listed: the device sent nothing"},
+    };
+    for (const auto& c : cases)
     {
         ListFiles({});
         GTestModalHook noDialog(__FILE__, __LINE__, __func__);
-        Report(CZadanie::CMD_FILE_NAME, "", result);
+        Report(CZadanie::CMD_FILE_NAME, "", c.result);
         noDialog.CheckUnmetExpectations();
-        EXPECT_EQ(result == -4 ? "Data error" : "ENQ error", Status(0));
+        EXPECT_EQ(c.status, Status(0));
         EXPECT_TRUE(TakeJobs().empty());
     }
 }

@@ -116,10 +116,7 @@ TEST_F(DeviceJobs, ListThatFailedOrGotNothingIsSaidPlainly)
     ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_FILE_NAME));
     log->GiveList({}, 0);
     Post(CZadanie::CMD_LIST_FILES);
-    const Reports expected{{6017, "", -4},
-                           {6017, "", 0},
-                           {6017, "", 0},
-                           {6023, "No files listed: the device sent nothing", 0}};
+    const Reports expected{{6017, "", -4}, {6017, "", 0}, {6017, "", CWatekRoboczy::kListSentNothing}};
     EXPECT_EQ(expected, Finish());
 }
 

@@ -6,8 +6,12 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
+#include <initializer_list>
 
 const long ListaDlg::ID_BUTTON1 = wxNewId();
 const long ListaDlg::ID_BUTTON2 = wxNewId();
@@ -24,6 +28,43 @@ wxString ChooseFolderWithToolkit(wxWindow* parent, const wxString& start)
     wxDirDialog chooser(parent, "Select folder for saving files", start);
     return chooser.ShowModal() == wxID_OK ? chooser.GetPath() : wxString();
 }
+
+// The layout was drawn for a toolkit with 23 px buttons and a 234 x 414 client area. GTK's
+// buttons are about 34 px high and wider, so every control takes at least the size the toolkit
+// asks for, and whatever would then touch its neighbour moves right or down; the dialog grows.
+const wxSize kDesignedClient(234, 414);
+constexpr int kSpace = 8; // between neighbours and to the edges
+
+void FitBest(wxWindow* control)
+{
+    wxSize size = control->GetSize();
+    size.IncTo(control->GetBestSize());
+    control->SetSize(size);
+}
+
+// A row of controls at its drawn height or below top, each at its drawn x or past the one before,
+// all centred on the row's tallest. Returns the row's bottom edge (one past it).
+int PlaceRow(int top, std::initializer_list<wxWindow*> row)
+{
+    int drawn = (*row.begin())->GetPosition().y;
+    int height = 0;
+    for (wxWindow* control : row)
+    {
+        drawn = std::min(drawn, control->GetPosition().y);
+        height = std::max(height, control->GetSize().y);
+    }
+    const int y = std::max(top, drawn);
+    int right = 0;
+    for (wxWindow* control : row)
+    {
+        const wxSize size = control->GetSize();
+        const int x = right ? std::max(control->GetPosition().x, right + kSpace)
+                            : control->GetPosition().x;
+        control->Move(x, y + (height - size.y) / 2);
+        right = x + size.x;
+    }
+    return y + height;
+}
 } // namespace
 
 ListaDlg::ListaDlg(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
@@ -31,7 +72,7 @@ ListaDlg::ListaDlg(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize
 {
     Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "id");
-    SetClientSize(wxSize(234, 414));
+    SetClientSize(kDesignedClient);
     Button1 = new wxButton(this, ID_BUTTON1, "Check all", wxPoint(8, 288), wxDefaultSize, 0,
                            wxDefaultValidator, "ID_BUTTON1");
     Button2 = new wxButton(this, ID_BUTTON2, "Uncheck all", wxPoint(120, 288), wxDefaultSize, 0,
@@ -53,7 +94,8 @@ ListaDlg::ListaDlg(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize
     StaticText1 = new wxStaticText(this, ID_STATICTEXT1, "Folder:", wxPoint(56, 360),
                                    wxDefaultSize, 0, "ID_STATICTEXT1");
     StaticText2 = new wxStaticText(this, ID_STATICTEXT2, "---", wxPoint(104, 360), wxDefaultSize,
-                                   0, "ID_STATICTEXT2");
+                                   wxST_NO_AUTORESIZE, "ID_STATICTEXT2");
+    PlaceControls();
 
     Bind(wxEVT_BUTTON, &ListaDlg::OnbtnZaznaczWszystkoClick, this, ID_BUTTON1);
     Bind(wxEVT_BUTTON, &ListaDlg::OnbtnOdznaczWszystkoClick, this, ID_BUTTON2);
@@ -63,11 +105,52 @@ ListaDlg::ListaDlg(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize
 
 ListaDlg::~ListaDlg() = default;
 
+void ListaDlg::PlaceControls()
+{
+    for (wxWindow* control : std::initializer_list<wxWindow*>{Button1, Button2, Button3, btnCancel,
+                                                              btnOK, bbWybierzKatalog, StaticText1,
+                                                              StaticText2})
+        FitBest(control);
+    int bottom = CheckListBox1->GetRect().GetBottom() + 1;
+    for (auto row : {std::initializer_list<wxWindow*>{Button1, Button2}, {Button3},
+                     {bbWybierzKatalog, StaticText1, StaticText2}, {btnCancel, btnOK}})
+        bottom = PlaceRow(bottom + kSpace, row);
+    // The folder label takes whatever width is left; its text is cut to fit it.
+    int right = 0;
+    for (wxWindow* control : GetChildren())
+        if (control != StaticText2)
+            right = std::max(right, control->GetRect().GetRight() + 1);
+    const wxSize client(std::max(kDesignedClient.x, right + kSpace),
+                        std::max(kDesignedClient.y, bottom + kSpace));
+    SetClientSize(client);
+    CheckListBox1->SetSize(client.x - 2 * CheckListBox1->GetPosition().x, wxDefaultCoord);
+    StaticText2->SetSize(client.x - kSpace - StaticText2->GetPosition().x, wxDefaultCoord);
+}
+
+void ListaDlg::ShowFolder()
+{
+    StaticText2->SetToolTip(m_folder);
+    wxClientDC dc(StaticText2);
+    dc.SetFont(StaticText2->GetFont());
+    const int width = StaticText2->GetSize().x;
+    // GTK may ask a pixel more than the text measures; cut more until the label is content.
+    // Ampersands are shown as they are, so they count as characters.
+    for (int room = width;; --room)
+    {
+        StaticText2->SetLabelText(wxControl::Ellipsize(m_folder, dc, wxELLIPSIZE_MIDDLE, room,
+                                                       wxELLIPSIZE_FLAGS_NONE));
+        // A fixed-size label keeps its first best size unless told.
+        StaticText2->InvalidateBestSize();
+        if (room <= 0 || StaticText2->GetBestSize().x <= width)
+            break;
+    }
+}
+
 void ListaDlg::WyczyscListe()
 {
     CheckListBox1->Clear();
     m_folder = wxGetApp().GetParam("/Settings/ListFolder");
-    StaticText2->SetLabel(m_folder);
+    ShowFolder();
 }
 
 void ListaDlg::DodajNazwePliku(const wxString& name)
@@ -126,5 +209,5 @@ void ListaDlg::OnbbWybierzKatalogClick(wxCommandEvent&)
         return;
     m_folder = chosen;
     wxGetApp().SetParam("/Settings/ListFolder", m_folder);
-    StaticText2->SetLabel(m_folder);
+    ShowFolder();
 }

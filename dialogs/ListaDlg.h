@@ -45,6 +45,9 @@ public:
 
 private:
     void TickAllFrom(unsigned first, bool tick);
+    void PlaceControls();
+    // The folder in the label, cut in the middle where it is too long; whole in the tooltip.
+    void ShowFolder();
 
     wxButton* Button1 = nullptr;
     wxButton* Button2 = nullptr;

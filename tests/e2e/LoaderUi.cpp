@@ -16,10 +16,11 @@ constexpr int kItemCount[] = {2, 7, 1, 2};
 constexpr int kShowMs = 10000;
 constexpr int kAttempts = 3;
 
-// Points in the file selection dialog's buttons (its layout is fixed, in pixels).
-constexpr int kFolderButton[] = {32, 363};
+// Points in the file selection dialog's buttons (its layout is fixed, in pixels, as GTK's
+// default theme sizes the buttons).
+constexpr int kFolderButton[] = {34, 389};
 constexpr int kCheckAllButton[] = {40, 304};
-constexpr int kDownloadButton[] = {170, 399};
+constexpr int kDownloadButton[] = {177, 431};
 // The tick boxes of the list's first rows.
 constexpr Desktop::Rect kTickColumn = {10, 10, 22, 60};
 

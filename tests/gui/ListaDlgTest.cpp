@@ -1,8 +1,12 @@
 #include "dialogs/ListaDlg.h"
 #include "tests/gui/support/GuiTest.h"
 
+#include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/stattext.h>
+#include <wx/tooltip.h>
+
+#include <vector>
 
 namespace
 {
@@ -45,9 +49,55 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, id);
         dialog->GetEventHandler()->ProcessEvent(click);
     }
-    wxString FolderLabel()
+    wxStaticText* FolderControl()
     {
-        return wxDynamicCast(dialog->FindWindow(ListaDlg::ID_STATICTEXT2), wxStaticText)->GetLabel();
+        return wxDynamicCast(dialog->FindWindow(ListaDlg::ID_STATICTEXT2), wxStaticText);
+    }
+    // As shown: ampersands are plain characters, not mnemonics.
+    wxString FolderLabel() { return FolderControl()->GetLabelText(); }
+    wxString FolderTip()
+    {
+        const wxToolTip* tip = FolderControl()->GetToolTip();
+        return tip ? tip->GetTip() : wxString("(none)");
+    }
+    // What the toolkit asks for the control as it is now (a label of fixed size keeps an old
+    // answer unless told).
+    static wxSize Needed(wxWindow* control)
+    {
+        control->InvalidateBestSize();
+        return control->GetBestSize();
+    }
+    // The label shows the folder, whole or cut in its middle, and fits its width.
+    void ExpectFolderShown(const wxString& folder, bool cut)
+    {
+        SCOPED_TRACE(folder.utf8_string());
+        EXPECT_EQ(folder.utf8_string(), FolderTip().utf8_string());
+        const wxString shown = FolderLabel();
+        const int dots = shown.Find("...");
+        const wxString head = shown.Left(dots == wxNOT_FOUND ? 0 : dots);
+        const wxString tail = dots == wxNOT_FOUND ? wxString() : shown.Mid(dots + 3);
+        if (cut)
+        {
+            ASSERT_NE(wxNOT_FOUND, dots) << shown.utf8_string();
+            // Whole characters on either side of the dots, something of both ends.
+            EXPECT_FALSE(head.empty()) << shown.utf8_string();
+            EXPECT_FALSE(tail.empty()) << shown.utf8_string();
+            EXPECT_TRUE(folder.StartsWith(head)) << shown.utf8_string();
+            EXPECT_TRUE(folder.EndsWith(tail)) << shown.utf8_string();
+            EXPECT_EQ(shown.length(), head.length() + 3 + tail.length()) << shown.utf8_string();
+        }
+        else
+        {
+            EXPECT_EQ(folder.utf8_string(), shown.utf8_string());
+        }
+        wxStaticText* label = FolderControl();
+        const int width = label->GetSize().x;
+        EXPECT_LE(Needed(label).x, width);
+        // Not cut more than it must be.
+        if (cut)
+        {
+            EXPECT_GT(Needed(label).x, width - 3 * label->GetCharWidth());
+        }
     }
 
     ListaDlg* dialog = nullptr;
@@ -156,4 +206,93 @@ TEST_F(ListaDlgTest, ShowsModallyAndEndsWithTheButtonPressed)
                       return wxID_OK;
                   }));
     EXPECT_EQ(wxID_OK, result);
+}
+
+namespace
+{
+const wxString kLongFolder =
+    "/home/operator/measurements/2024/site-north/device-0042/downloads/raw";
+// Most letters take two bytes in UTF-8; a cut must fall between letters, never inside one.
+const wxString kPolishFolder =
+    wxString::FromUTF8("/home/użytkownik/pomiary/Łódź/źródła/żółć/ślęża/gęś/pobrane");
+const wxString kAmpersandFolder = "/mnt/R&D/test & calibration/archive/v2.1/all & sundry/x";
+} // namespace
+
+// The controls as GTK lays them out: each whole inside the client area, none on another. Buttons
+// and labels smaller than their best size clip their text (GTK would also draw them bigger than
+// they are placed, over their neighbours).
+TEST_F(ListaDlgTest, ControlsLieWholeApartAndInsideTheDialog)
+{
+    Fill(kLongFolder, {"LOG001.DAT", "LOG002.DAT", "LOG003.DAT", "CONFIG", "SETTINGS.INI",
+                       "V1.2.3", "TRACE_2024_05_17", "X"});
+    dialog->Show();
+    ProcessEvents();
+    const wxRect client(dialog->GetClientSize());
+    const std::vector<wxWindow*> children(dialog->GetChildren().begin(),
+                                          dialog->GetChildren().end());
+    ASSERT_EQ(9u, children.size());
+    const auto describe = [](wxWindow* child) {
+        const wxRect r = child->GetRect();
+        return (child->GetName() + wxString::Format(" (%d,%d %dx%d)", r.x, r.y, r.width, r.height))
+            .utf8_string();
+    };
+    for (wxWindow* child : children)
+    {
+        SCOPED_TRACE(describe(child));
+        EXPECT_TRUE(client.Contains(child->GetRect()))
+            << "client " << client.width << "x" << client.height;
+        if (wxDynamicCast(child, wxButton) || wxDynamicCast(child, wxStaticText))
+        {
+            const wxSize best = Needed(child);
+            EXPECT_GE(child->GetSize().x, best.x);
+            EXPECT_GE(child->GetSize().y, best.y);
+        }
+    }
+    for (size_t i = 0; i < children.size(); ++i)
+        for (size_t j = i + 1; j < children.size(); ++j)
+            EXPECT_FALSE(children[i]->GetRect().Intersects(children[j]->GetRect()))
+                << describe(children[i]) << " and " << describe(children[j]);
+}
+
+TEST_F(ListaDlgTest, ALongFolderIsCutInTheMiddleAndWholeInTheTooltip)
+{
+    const struct
+    {
+        wxString folder;
+        bool cut;
+    } cases[] = {
+        {kLongFolder, true},
+        {kPolishFolder, true},
+        {kAmpersandFolder, true},
+        {"/data", false},
+        {"/mnt/R&D", false},
+    };
+    for (const auto& c : cases)
+    {
+        Fill(c.folder, {"A"});
+        ExpectFolderShown(c.folder, c.cut);
+    }
+}
+
+TEST_F(ListaDlgTest, TheFolderLabelFollowsEveryChange)
+{
+    Fill(kLongFolder, {});
+    ExpectFolderShown(kLongFolder, true);
+    wxString answer;
+    dialog->SetFolderChooser([&](wxWindow*, const wxString&) { return answer; });
+    for (const auto& [chosen, cut] : {std::pair<wxString, bool>{kPolishFolder, true},
+                                      {"/short", false},
+                                      {kAmpersandFolder, true}})
+    {
+        answer = chosen;
+        Click(ListaDlg::ID_BITMAPBUTTON1);
+        ExpectFolderShown(chosen, cut);
+    }
+    // A cancelled choice leaves it; restoring from the store shows the stored folder.
+    answer.clear();
+    Click(ListaDlg::ID_BITMAPBUTTON1);
+    ExpectFolderShown(kAmpersandFolder, true);
+    wxGetApp().SetParam("/Settings/ListFolder", "/srv");
+    dialog->WyczyscListe();
+    ExpectFolderShown("/srv", false);
 }

@@ -17,8 +17,11 @@ std::unique_ptr<wxFileConfig> OpenUserConfigFile()
         folder = wxGetHomeDir() + "/.config";
     const wxString file = folder + "/" + kAppName + ".conf";
     wxFileName::Mkdir(wxFileName(file).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    return std::make_unique<wxFileConfig>(kAppName, wxString(), file, wxString(),
-                                          wxCONFIG_USE_LOCAL_FILE);
+    auto config = std::make_unique<wxFileConfig>(kAppName, wxString(), file, wxString(),
+                                                 wxCONFIG_USE_LOCAL_FILE);
+    // Folder and device names are plain text: "dl$HOME" is a folder of that name.
+    config->SetExpandEnvVars(false);
+    return config;
 }
 
 wxString ReadUserSetting(const wxString& key)

@@ -175,6 +175,17 @@ void InterfaceDlg::CreateGUIControls()
     Center();
 }
 
+void InterfaceDlg::RefreshPorts()
+{
+    const wxString stored = wxGetApp().GetParam(kPort);
+    const bool hadSelection = WxPortChoice->GetSelection() != wxNOT_FOUND;
+    // The stored port stays too, or Cancel could not go back to it.
+    WxPortChoice->Reprobe(stored);
+    // An empty list is made afresh, as at start-up.
+    if (!hadSelection)
+        SelectStored(WxPortChoice, stored);
+}
+
 void InterfaceDlg::WczytajUstawienia()
 {
     DorvaneLoaderDlgApp& app = wxGetApp();

@@ -56,6 +56,11 @@ public:
     // The selected port as listed, e.g. "COM3".
     wxString GetSelectedPortName();
 
+    // Probes the ports again, behind the progress window, so that one plugged in since start-up
+    // is offered. The selected port and the stored one stay listed, and the selection stays.
+    // Not to be called while a transfer runs.
+    void RefreshPorts();
+
     void CreateGUIControls();
     // Puts the stored settings into the controls.
     void WczytajUstawienia();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -55,6 +56,31 @@ wxArrayString wxPortChoice::ScanPorts()
         }
     }
     return present;
+}
+
+void wxPortChoice::Reprobe(const wxString& keep)
+{
+    const wxString selected = GetStringSelection();
+    std::set<int> ports;
+    // The port transfers use must not go away just because it is open or out at the moment.
+    for (unsigned i = 0; i < GetCount(); ++i)
+    {
+        const wxString entry = GetString(i);
+        if (entry == selected || (!keep.empty() && entry.IsSameAs(keep, false)))
+            ports.insert(ctb::PortNumberOf(entry.ToStdString()));
+    }
+    for (const wxString& entry : ScanPorts())
+        ports.insert(ctb::PortNumberOf(entry.ToStdString()));
+    ports.erase(0);
+
+    wxArrayString entries;
+    for (const int n : ports)
+        entries.Add(wxString::Format("COM%d", n));
+    Set(entries);
+    if (!selected.empty())
+        SetStringSelection(selected);
+    else if (GetCount() > 0)
+        SetSelection(0);
 }
 
 wxString wxPortChoice::GetPortString()

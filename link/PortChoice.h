@@ -4,7 +4,8 @@
 #include <wx/choice.h>
 
 // The drop-down list of the serial ports present: "COM1" ... "COM16", as far as each could be
-// opened when the list was made (once, when it is created, behind a progress window).
+// opened when the list was made (when it is created, and again on Reprobe, behind a progress
+// window).
 class wxPortChoice : public wxChoice
 {
 public:
@@ -14,6 +15,10 @@ public:
 
     // Tries every port, COM1 to COM16; the ones that open, as "COMn", in port order.
     wxArrayString ScanPorts();
+    // Probes again and lists what opens now, in port order. The selected entry stays listed and
+    // selected even when it does not open now (busy, unplugged), and so does a listed entry that
+    // is keep, letter case aside. With nothing selected before, the first entry is selected.
+    void Reprobe(const wxString& keep = wxString());
     // The device name of the selected port ("com3", "\\.\com12"). With no port listed, the
     // name of COM1, so that the link is refused when it is opened rather than left unnamed.
     wxString GetPortString();

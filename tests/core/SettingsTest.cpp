@@ -1,5 +1,7 @@
 #include "config/ProgramConfig.h"
 #include "config/UserConfigFile.h"
+#include "link/PortNames.h"
+#include "tests/link/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,12 @@ std::string ReadFile(const std::string& path)
     all << in.rdbuf();
     return all.str();
 }
+
+// Texts that the toolkit would take for environment variables, or escapes of them, if let.
+const char* const kLookLikeVariables[] = {
+    "dl$HOME",        "${HOME}/data", "$(HOME)",        "%HOME%",
+    "C:\\data\\lists", "a\\$HOME",    "$MIROLAN_NOT_SET", "100% $",
+};
 } // namespace
 
 TEST(Settings, FreshStoreGetsEveryDefaultInTheUserFile)
@@ -95,4 +103,41 @@ TEST(Settings, WrittenValuesAreOnTheDiskBeforeTheStoreIsGone)
     EXPECT_NE(std::string::npos, ReadFile(home.ConfigFile()).find("WriteTimeout=15000"));
     config.SetParam("/Settings/ListFolder", "/srv/data");
     EXPECT_NE(std::string::npos, ReadFile(home.ConfigFile()).find("ListFolder=/srv/data"));
+}
+
+TEST(Settings, VariablesAndBackslashesAreKeptAsWritten)
+{
+    TempHome home;
+    EXPECT_FALSE(OpenUserConfigFile()->IsExpandingEnvVars());
+    for (const char* value : kLookLikeVariables)
+    {
+        SCOPED_TRACE(value);
+        {
+            CProgramConfig config;
+            config.SetParam("/Settings/ListFolder", value);
+            EXPECT_EQ(value, config.GetParam("/Settings/ListFolder").utf8_string());
+        }
+        CProgramConfig reloaded;
+        EXPECT_EQ(value, reloaded.GetParam("/Settings/ListFolder").utf8_string());
+        EXPECT_EQ(value, ReadUserSetting("/Settings/ListFolder").utf8_string());
+    }
+}
+
+TEST(Settings, PortOverrideIsTakenAsWritten)
+{
+    TempHome home;
+    ScopedEnv noVariable("MIROLAN_COM3", nullptr);
+    for (const char* value : kLookLikeVariables)
+    {
+        SCOPED_TRACE(value);
+        {
+            auto file = OpenUserConfigFile();
+            file->Write("/Ports/COM3", wxString(value));
+            file->Flush();
+        }
+        const auto path = PortDevicePath(3);
+        ASSERT_TRUE(path);
+        EXPECT_EQ("/dev/" + std::string(value), path->path);
+        EXPECT_EQ(PortPathSource::UserSetting, path->source);
+    }
 }

@@ -1,4 +1,5 @@
 #include "dialogs/InterfaceDlg.h"
+#include "link/ctb/SerialPort.h"
 #include "tests/gui/support/GuiTest.h"
 #include "tests/support/PtyPair.h"
 
@@ -36,6 +37,8 @@ public:
         for (int n = 1; n <= 16; ++n)
             unsetenv(("MIROLAN_COM" + std::to_string(n)).c_str());
     }
+    const std::string& Com1() const { return com1.SlavePath(); }
+    const std::string& Com3() const { return com3.SlavePath(); }
 
 private:
     PtyPair com1, com3;
@@ -94,6 +97,14 @@ protected:
         for (const char* key : kKeys)
             values[key] = wxGetApp().GetParam(key).utf8_string();
         return values;
+    }
+    std::vector<wxString> PortEntries()
+    {
+        wxChoice* choice = Choice(InterfaceDlg::ID_WXPORTCHOICE);
+        std::vector<wxString> texts;
+        for (unsigned n = 0; n < choice->GetCount(); ++n)
+            texts.push_back(choice->GetString(n));
+        return texts;
     }
     // Field n (1 to 11) of the interface parameter string.
     wxString ParamField(int n)
@@ -371,4 +382,93 @@ TEST_F(InterfaceDlgTest, ApplyAndCancelEndAModalShowing)
         rescue.Stop();
         EXPECT_FALSE(dialog->IsShown());
     }
+}
+
+TEST_F(InterfaceDlgTest, RefreshListsAPortPluggedInSinceStartUpInPortOrder)
+{
+    Build({{"/Settings/Port", "COM3"}});
+    ASSERT_EQ((std::vector<wxString>{"COM1", "COM3"}), PortEntries());
+    PtyPair com2;
+    setenv("MIROLAN_COM2", com2.SlavePath().c_str(), 1);
+    dialog->RefreshPorts();
+    EXPECT_EQ((std::vector<wxString>{"COM1", "COM2", "COM3"}), PortEntries());
+    EXPECT_EQ("COM3", dialog->GetSelectedPortName());
+    // It can be chosen and is stored as listed.
+    Show();
+    ASSERT_TRUE(Choice(InterfaceDlg::ID_WXPORTCHOICE)->SetStringSelection("COM2"));
+    Click(InterfaceDlg::ID_WXBUTTON1);
+    EXPECT_EQ("COM2", wxGetApp().GetParam("/Settings/Port"));
+    EXPECT_EQ("com2", ParamField(2));
+}
+
+TEST_F(InterfaceDlgTest, TheStoredPortStaysSelectedThroughARefreshWhenItDoesNotOpen)
+{
+    for (const bool unplugged : {false, true})
+    {
+        SCOPED_TRACE(unplugged ? "unplugged" : "held by another program");
+        Build({{"/Settings/Port", "COM3"}});
+        const auto before = Stored();
+        ctb::SerialPort otherProgram;
+        if (unplugged)
+            setenv("MIROLAN_COM3", "/nonexistent/mirolan-com3", 1);
+        else
+            ASSERT_EQ(0, otherProgram.Open(ports.Com3().c_str()));
+
+        dialog->RefreshPorts();
+        EXPECT_EQ((std::vector<wxString>{"COM1", "COM3"}), PortEntries());
+        EXPECT_EQ("COM3", dialog->GetSelectedPortName());
+        EXPECT_EQ("com3", ParamField(2));
+        // Cancel goes back to it and stores nothing; Apply stores it as it was.
+        Show();
+        Edit();
+        Choice(InterfaceDlg::ID_WXPORTCHOICE)->SetStringSelection("COM1");
+        Click(InterfaceDlg::ID_WXBUTTON2);
+        EXPECT_EQ(before, Stored());
+        EXPECT_EQ("COM3", dialog->GetSelectedPortName());
+        Show();
+        Click(InterfaceDlg::ID_WXBUTTON1);
+        EXPECT_EQ(before, Stored());
+
+        dialog->Destroy();
+        dialog = nullptr;
+        WaitUntil([] { return wxTopLevelWindows.empty(); });
+        setenv("MIROLAN_COM3", ports.Com3().c_str(), 1);
+    }
+}
+
+TEST_F(InterfaceDlgTest, ARefreshKeepsBothTheSelectedAndTheStoredPort)
+{
+    Build();
+    // Chosen, but only closed: transfers use COM3, the store still says COM1.
+    Show();
+    Choice(InterfaceDlg::ID_WXPORTCHOICE)->SetStringSelection("COM3");
+    dialog->Close();
+    ProcessEvents();
+    ASSERT_EQ("COM1", wxGetApp().GetParam("/Settings/Port"));
+    ctb::SerialPort otherProgram;
+    ASSERT_EQ(0, otherProgram.Open(ports.Com1().c_str()));
+    setenv("MIROLAN_COM3", "/nonexistent/mirolan-com3", 1);
+
+    dialog->RefreshPorts();
+    EXPECT_EQ((std::vector<wxString>{"COM1", "COM3"}), PortEntries());
+    EXPECT_EQ("com3", ParamField(2));
+    Show();
+    Click(InterfaceDlg::ID_WXBUTTON2);
+    EXPECT_EQ("COM1", dialog->GetSelectedPortName());
+    EXPECT_EQ("COM1", wxGetApp().GetParam("/Settings/Port"));
+}
+
+TEST_F(InterfaceDlgTest, ARefreshOfAnEmptyListSelectsTheStoredPortWhenItAppears)
+{
+    setenv("MIROLAN_COM1", "/nonexistent/mirolan-com1", 1);
+    setenv("MIROLAN_COM3", "/nonexistent/mirolan-com3", 1);
+    Build({{"/Settings/Port", "COM5"}});
+    ASSERT_TRUE(PortEntries().empty());
+    PtyPair com5;
+    setenv("MIROLAN_COM5", com5.SlavePath().c_str(), 1);
+    setenv("MIROLAN_COM3", ports.Com3().c_str(), 1);
+    dialog->RefreshPorts();
+    EXPECT_EQ((std::vector<wxString>{"COM3", "COM5"}), PortEntries());
+    EXPECT_EQ("COM5", dialog->GetSelectedPortName());
+    EXPECT_EQ("com5", ParamField(2));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,24 +28,33 @@ class PortMap
 public:
     explicit PortMap(std::initializer_list<int> present)
     {
-        for (int n : present)
-            m_ports[n] = std::make_unique<PtyPair>();
         for (int n = 1; n <= 16; ++n)
-        {
-            const std::string name = "MIROLAN_COM" + std::to_string(n);
-            const std::string path = m_ports.count(n) ? m_ports[n]->SlavePath()
-                                                      : "/nonexistent/mirolan-com" + std::to_string(n);
-            setenv(name.c_str(), path.c_str(), 1);
-        }
+            Unplug(n);
+        for (int n : present)
+            Plug(n);
     }
     ~PortMap()
     {
         for (int n = 1; n <= 16; ++n)
-            unsetenv(("MIROLAN_COM" + std::to_string(n)).c_str());
+            unsetenv(Name(n).c_str());
     }
     const std::string& Path(int n) { return m_ports.at(n)->SlavePath(); }
+    // A device on port n from now on.
+    void Plug(int n)
+    {
+        m_ports[n] = std::make_unique<PtyPair>();
+        setenv(Name(n).c_str(), m_ports[n]->SlavePath().c_str(), 1);
+    }
+    // Nothing on port n from now on.
+    void Unplug(int n)
+    {
+        m_ports.erase(n);
+        setenv(Name(n).c_str(), ("/nonexistent/mirolan-com" + std::to_string(n)).c_str(), 1);
+    }
 
 private:
+    static std::string Name(int n) { return "MIROLAN_COM" + std::to_string(n); }
+
     std::map<int, std::unique_ptr<PtyPair>> m_ports;
 };
 
@@ -119,6 +129,44 @@ protected:
         return entries;
     }
 
+    struct ProgressSeen
+    {
+        std::set<std::string> titles, messages;
+    };
+    // The progress windows that show while call runs; they let timers run, so look from one.
+    static ProgressSeen WatchProgress(const std::function<void()>& call)
+    {
+        ProgressSeen seen;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* progress = dynamic_cast<wxGenericProgressDialog*>(window))
+                {
+                    seen.titles.insert(progress->GetTitle().utf8_string());
+                    seen.messages.insert(progress->GetMessage().utf8_string());
+                }
+        });
+        watch.Start(5);
+        call();
+        watch.Stop();
+        return seen;
+    }
+    // The probe's own title and messages, and no progress window left once it is over.
+    static void ExpectProbeProgress(const ProgressSeen& seen)
+    {
+        EXPECT_EQ((std::set<std::string>{"Please wait"}), seen.titles);
+        std::set<std::string> known{"Seraching new ports..."};
+        for (int n = 1; n <= 16; ++n)
+            known.insert("Checking port COM" + std::to_string(n));
+        for (const std::string& message : seen.messages)
+            EXPECT_EQ(1u, known.count(message)) << message;
+        const auto checking = [](const std::string& m) { return m.rfind("Checking port COM", 0) == 0; };
+        EXPECT_TRUE(std::any_of(seen.messages.begin(), seen.messages.end(), checking));
+        ProcessEvents();
+        for (wxWindow* window : wxTopLevelWindows)
+            EXPECT_EQ(nullptr, dynamic_cast<wxGenericProgressDialog*>(window));
+    }
+
     wxDialog* parent = nullptr;
 };
 } // namespace
@@ -181,30 +229,90 @@ TEST_F(PortChoiceTest, ProbesBehindAProgressWindowThatIsGoneAfterwards)
 {
     PortMap ports{2};
     wxPortChoice::SetProbeWaitMs(15);
-    // The progress window lets timers run while it shows; look at it from one.
-    std::set<std::string> titles, messages;
-    wxTimer watch;
-    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* progress = dynamic_cast<wxGenericProgressDialog*>(window))
-            {
-                titles.insert(progress->GetTitle().utf8_string());
-                messages.insert(progress->GetMessage().utf8_string());
-            }
-    });
-    watch.Start(5);
-    Build();
-    watch.Stop();
-    EXPECT_EQ((std::set<std::string>{"Please wait"}), titles);
-    std::set<std::string> known{"Seraching new ports..."};
-    for (int n = 1; n <= 16; ++n)
-        known.insert("Checking port COM" + std::to_string(n));
-    for (const std::string& message : messages)
-        EXPECT_EQ(1u, known.count(message)) << message;
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
-        return message.rfind("Checking port COM", 0) == 0;
-    }));
-    ProcessEvents();
-    for (wxWindow* window : wxTopLevelWindows)
-        EXPECT_EQ(nullptr, dynamic_cast<wxGenericProgressDialog*>(window));
+    wxPortChoice* choice = nullptr;
+    ExpectProbeProgress(WatchProgress([&] { choice = Build(); }));
+    // Probing again looks the same.
+    ports.Plug(5);
+    ExpectProbeProgress(WatchProgress([&] { choice->Reprobe(); }));
+    EXPECT_EQ((std::vector<wxString>{"COM2", "COM5"}), Entries(choice));
+}
+
+TEST_F(PortChoiceTest, ReprobeAddsPortsThatAppearedInPortOrderKeepingTheSelection)
+{
+    PortMap ports{3, 12};
+    wxPortChoice* choice = Build();
+    ASSERT_TRUE(choice->SetStringSelection("COM12"));
+    for (int n : {16, 1, 5})
+        ports.Plug(n);
+    choice->Reprobe();
+    EXPECT_EQ((std::vector<wxString>{"COM1", "COM3", "COM5", "COM12", "COM16"}), Entries(choice));
+    EXPECT_EQ("COM12", choice->GetStringSelection());
+    EXPECT_EQ("\\\\.\\com12", choice->GetPortString());
+}
+
+TEST_F(PortChoiceTest, TheSelectedPortStaysListedAndSelectedWhenItDoesNotOpen)
+{
+    enum Why
+    {
+        HeldHere,
+        HeldByAnotherProgram,
+        Unplugged
+    };
+    for (const Why why : {HeldHere, HeldByAnotherProgram, Unplugged})
+    {
+        SCOPED_TRACE(why);
+        PortMap ports{2, 6, 9};
+        wxPortChoice* choice = Build();
+        ASSERT_TRUE(choice->SetStringSelection("COM6"));
+        auto ourOwn = std::make_unique<ctb::SerialPort>();
+        std::unique_ptr<LockingChild> otherProgram;
+        if (why == HeldHere)
+        {
+            ASSERT_EQ(0, ourOwn->Open(ports.Path(6).c_str()));
+        }
+        if (why == HeldByAnotherProgram)
+        {
+            otherProgram = std::make_unique<LockingChild>(ports.Path(6));
+            ASSERT_TRUE(otherProgram->Locked());
+        }
+        if (why == Unplugged)
+            ports.Unplug(6);
+        // Other ports come and go as they are.
+        ports.Unplug(9);
+        ports.Plug(4);
+
+        choice->Reprobe();
+        EXPECT_EQ((std::vector<wxString>{"COM2", "COM4", "COM6"}), Entries(choice));
+        EXPECT_EQ("COM6", choice->GetStringSelection());
+        EXPECT_EQ("com6", choice->GetPortString());
+        choice->Destroy();
+    }
+}
+
+TEST_F(PortChoiceTest, ReprobeAlsoKeepsTheGivenPortWhenItIsListed)
+{
+    PortMap ports{2, 7, 9};
+    wxPortChoice* choice = Build();
+    ports.Unplug(7);
+    ports.Unplug(9);
+    choice->Reprobe("com9");
+    EXPECT_EQ((std::vector<wxString>{"COM2", "COM9"}), Entries(choice));
+    EXPECT_EQ("COM2", choice->GetStringSelection());
+    // A port that is not listed is not added for it.
+    choice->Reprobe("COM7");
+    EXPECT_EQ((std::vector<wxString>{"COM2"}), Entries(choice));
+    EXPECT_EQ("COM2", choice->GetStringSelection());
+}
+
+TEST_F(PortChoiceTest, ReprobeOfAnEmptyListSelectsTheFirstPort)
+{
+    PortMap ports{};
+    wxPortChoice* choice = Build();
+    ASSERT_EQ(0u, choice->GetCount());
+    ports.Plug(11);
+    ports.Plug(8);
+    choice->Reprobe("COM11");
+    EXPECT_EQ((std::vector<wxString>{"COM8", "COM11"}), Entries(choice));
+    EXPECT_EQ("COM8", choice->GetStringSelection());
+    EXPECT_EQ("com8", choice->GetPortString());
 }

@@ -80,6 +80,10 @@ void MainFrm::OnMenuPamiecSelected(wxCommandEvent& event)
 void MainFrm::OnMenuUstawieniaSelected(wxCommandEvent&)
 {
     InterfaceDlg* dialog = wxGetApp().GetInterfaceDlg();
+    // An adapter plugged in since start-up is offered; not while a transfer holds its port,
+    // which the probe would take for busy.
+    if (!TransferRunning())
+        dialog->RefreshPorts();
     dialog->ShowModal();
     Queue(CZadanie::CMD_SET_PROTOCOL, "LONG");
     Queue(CZadanie::CMD_SET_INTERFACE, dialog->PobierzParametryInterfejsu("COM"));
@@ -141,8 +145,6 @@ void MainFrm::OnMenuZapisSelected(wxCommandEvent&)
 void MainFrm::OnClose(wxCloseEvent&)
 {
     // The window stays until the worker has finished what was queued before and says so.
-    if (m_closing)
-        return;
     m_closing = true;
     if (TransferRunning())
         SetStatusText(kClosingText, 0);

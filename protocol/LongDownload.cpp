@@ -148,10 +148,11 @@ int CLongProtocol::download(wxString memory, wxString path, long orderTimeout, l
     if (result == 0)
         result = family == Family::DataMemory ? DownloadData(request, target, orderTimeout)
                                               : DownloadEMemory(target, readTimeout);
-    m_interface->Disconnect();
     // Only a download the device ended itself replaces the target; otherwise it stays as it was.
+    // In place before the port closes, so that whoever sees the end finds the file.
     if (result == DOWNLOAD_OK && !target.Commit())
         result = DOWNLOAD_FILE_ERROR;
+    m_interface->Disconnect();
     return result;
 }
 

@@ -45,7 +45,12 @@ TEST_F(CommandsTest, OpenCompletesTheExtensionOfItsOwnFilterOnly)
         Open(c.path, c.filter);
         EXPECT_EQ(c.expected, frame->GetSelectedFile()) << c.path << " filter " << c.filter;
     }
-    EXPECT_EQ("/images", wxGetApp().GetParam("/Settings/FileFolder"));
+    // The chosen file's folder, whichever folder the chooser showed.
+    EXPECT_EQ("/i", wxGetApp().GetParam("/Settings/FileFolder"));
+    Open("/typed/elsewhere/fw.bin", 0, "/shown");
+    EXPECT_EQ("/typed/elsewhere", wxGetApp().GetParam("/Settings/FileFolder"));
+    Open("/fw.bin", 0, "/shown");
+    EXPECT_EQ("/", wxGetApp().GetParam("/Settings/FileFolder"));
 }
 
 TEST_F(CommandsTest, OpenShowsLongPathsShortenedInField3)

@@ -1,6 +1,7 @@
 #include "Kody/ReportEvent.h"
 #include "Kody/Watek.h"
 #include "dialogs/ListaDlg.h"
+#include "protocol/LongProtocol.h"
 #include "tests/gui/support/FrameFixture.h"
 
 #include <wx/checklst.h>
@@ -92,9 +93,96 @@ TEST_F(ReportsTest, FileListChainDownloadsTheTickedFilesOneByOne)
     Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", -3);
     EXPECT_EQ("A.txt: File error", Status(0));
     EXPECT_EQ((JobList{"6013 /dl/C.DAT"}), TakeJobs());
-    Report(CZadanie::CMD_FILE_DOWNLOADED, "C.DAT", 0);
+    // The last file: a failure on the way is not left to the status bar alone.
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_DOWNLOADED, "C.DAT", 0),
+                  ExpectMessage("1 of 2 files failed:\nA.txt: File error", "Download files"));
     EXPECT_EQ("C.DAT", Status(0));
     EXPECT_TRUE(TakeJobs().empty());
+}
+
+TEST_F(ReportsTest, ChainWithoutFailuresEndsWithoutAMessage)
+{
+    ListFiles({"A"});
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([](ListaDlg* d) {
+                      d->GetList()->Check(0);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ((JobList{"6013 /dl/A.txt"}), TakeJobs());
+    GTestModalHook noDialog(__FILE__, __LINE__, __func__);
+    Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", 0);
+    noDialog.CheckUnmetExpectations();
+}
+
+// Download files again while a list is loading or its files are coming: nothing is queued, no
+// name is listed twice, and the selection is shown once; afterwards it works again.
+TEST_F(ReportsTest, OneFileListAtATime)
+{
+    ListFiles({"A", "B"});
+    Command(MainFrm::ID_MENUITEM9);
+    EXPECT_EQ((JobList{"6007 Data QL series"}), TakeJobs());
+    EXPECT_EQ("Download in progress...", Status(0));
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([](ListaDlg* d) {
+                      EXPECT_EQ(2u, d->GetList()->GetCount());
+                      d->GetList()->Check(0);
+                      d->GetList()->Check(1);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ((JobList{"6013 /dl/A.txt"}), TakeJobs());
+    // While the files come: the ticked ones still waiting are kept.
+    Command(MainFrm::ID_MENUITEM9);
+    EXPECT_EQ((JobList{"6007 Data QL series"}), TakeJobs());
+    Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", 0);
+    EXPECT_EQ((JobList{"6013 /dl/B.txt"}), TakeJobs());
+    // A report that crosses the end of the chain shows nothing.
+    Report(CZadanie::CMD_FILE_DOWNLOADED, "B.txt", 0);
+    GTestModalHook noDialog(__FILE__, __LINE__, __func__);
+    Report(CZadanie::CMD_FILE_NAME, "STRAY");
+    Report(CZadanie::CMD_FILE_NAME, "");
+    noDialog.CheckUnmetExpectations();
+    EXPECT_TRUE(TakeJobs().empty());
+    Command(MainFrm::ID_MENUITEM9);
+    EXPECT_EQ((JobList{"6007 Data QL series", "6011"}), TakeJobs());
+}
+
+TEST_F(ReportsTest, CancelledOrFailedListEndsTheChain)
+{
+    ListFiles({"A"});
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""),
+                  ExpectDialog<ListaDlg>([](ListaDlg*) { return wxID_CANCEL; }));
+    Command(MainFrm::ID_MENUITEM9);
+    EXPECT_EQ((JobList{"6007 Data QL series", "6011"}), TakeJobs());
+    Report(CZadanie::CMD_FILE_NAME, "", -4);
+    Command(MainFrm::ID_MENUITEM9);
+    EXPECT_EQ((JobList{"6007 Data QL series", "6011"}), TakeJobs());
+}
+
+TEST_F(ReportsTest, ClosingDuringATransferSaysSoUntilItEnds)
+{
+    frame->Show();
+    frame->Close();
+    EXPECT_EQ("Hello", Status(0)) << "nothing to wait for";
+    TakeJobs();
+
+    Open("/images/e.bin", 0);
+    Command(MainFrm::ID_MENUITEM10);
+    frame->Close();
+    EXPECT_EQ(MainFrm::kClosingText, Status(0));
+    Report(CZadanie::CMD_MEMORY_SHOWN, "E1");
+    Report(CZadanie::CMD_STATUS_TEXT, "COM1 busy");
+    EXPECT_EQ(MainFrm::kClosingText, Status(0));
+    Report(CZadanie::CMD_UPLOAD_RESULT, wxString(), 0);
+    EXPECT_EQ("Success", Status(0));
+}
+
+TEST_F(ReportsTest, ActivityWithoutAKnownWholeMovesTheGauge)
+{
+    Report(CZadanie::CMD_PROGRESS, wxString(), 30);
+    EXPECT_EQ(30, Gauge());
+    // Pulsing: no share of a whole, and not a value taken for one.
+    Report(CZadanie::CMD_PROGRESS, wxString(), CLongProtocol::kProgressActivity);
+    EXPECT_NE(-1, Gauge());
+    Report(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), 0);
+    EXPECT_EQ(0, Gauge());
 }
 
 TEST_F(ReportsTest, FileListCancelledOrNothingTicked)

@@ -1,13 +1,19 @@
 #include "app/MainFrm.h"
+#include "app/StatusFields.h"
 #include "dialogs/InterfaceDlg.h"
 #include "tests/gui/support/GuiTest.h"
 
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
 namespace
 {
+constexpr int kClientWidth = 496;
+
 // The window as start-up builds it, with the settings dialog as its child.
 class MainFrmTest : public GuiFixture
 {
@@ -136,4 +142,76 @@ TEST_F(MainFrmTest, RunsTheWorkerAndClosesOnlyAfterItsLastReport)
     ASSERT_TRUE(WaitUntil([] { return wxTopLevelWindows.empty(); }));
     frame = nullptr;
     EXPECT_EQ("Bootloader QL series", wxGetApp().GetParam("/Settings/Memory"));
+}
+
+// Every text the window shows most is whole in its field with the font in use; a longer one is
+// cut with "..." and whole in the field's tooltip.
+TEST_F(MainFrmTest, StatusTextsFitTheirFieldsOrAreCutWithATooltip)
+{
+    Build();
+    frame->Show();
+    wxStatusBar* bar = frame->GetStatusBar();
+    const wxString tooLong = "POM001.txt: Data error, and a good deal more than any field holds";
+    // The bar decides what it cuts only when it paints: wait for each paint.
+    auto cut = [bar](int field) { return bar->GetField(field).IsEllipsized(); };
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    for (int field = 0; field < 4; ++field)
+    {
+        wxRect rect;
+        ASSERT_TRUE(bar->GetFieldRect(field, rect));
+        for (const wxString& text : UsualStatusTexts(field))
+        {
+            SCOPED_TRACE(text.utf8_string());
+            frame->SetStatusText(tooLong, field);
+            ASSERT_TRUE(WaitUntil([&] { return cut(field); }));
+            frame->SetStatusText(text, field);
+            EXPECT_TRUE(WaitUntil([&] { return !cut(field); }, std::chrono::seconds(3)));
+            EXPECT_LT(dc.GetTextExtent(text).GetWidth(), rect.GetWidth());
+        }
+    }
+    EXPECT_EQ(kClientWidth, bar->GetSize().GetWidth());
+
+    // GTK asks the bar for a field's tooltip as the mouse rests on it: the whole text of a field
+    // that was cut.
+    EXPECT_TRUE(bar->HasFlag(wxSTB_SHOW_TIPS));
+    EXPECT_TRUE(bar->HasFlag(wxSTB_ELLIPSIZE_END));
+    frame->SetStatusText(tooLong, 0);
+    EXPECT_TRUE(WaitUntil([&] { return cut(0); }));
+    EXPECT_EQ(tooLong, bar->GetStatusText(0));
+}
+
+// GTK's default theme draws a gauge as a thin line: the bar must fill most of its height.
+TEST_F(MainFrmTest, TheGaugeIsABarOfItsHeight)
+{
+    Build();
+    frame->Show();
+    wxGauge* gauge = Gauge();
+    gauge->SetValue(100);
+    const wxRect area(gauge->GetScreenPosition(), gauge->GetSize());
+    // Rows in the middle column that differ clearly from the window's background.
+    auto drawnRows = [&] {
+        wxBitmap shot(area.GetWidth(), area.GetHeight());
+        {
+            wxMemoryDC memory(shot);
+            wxScreenDC screen;
+            memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.x, area.y);
+        }
+        const wxImage image = shot.ConvertToImage();
+        const wxColour back = frame->GetBackgroundColour();
+        int rows = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+        {
+            const int x = image.GetWidth() / 2;
+            const int difference = std::abs(image.GetRed(x, y) - back.Red()) +
+                                   std::abs(image.GetGreen(x, y) - back.Green()) +
+                                   std::abs(image.GetBlue(x, y) - back.Blue());
+            rows += difference > 60 ? 1 : 0;
+        }
+        return rows;
+    };
+    int rows = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (rows = drawnRows()) >= area.GetHeight() - 4; },
+                          std::chrono::seconds(3)))
+        << rows << " of " << area.GetHeight() << " rows drawn";
 }

@@ -132,6 +132,7 @@ void MainFrm::EndFileChain()
     if (!m_fileChain)
         return;
     m_fileChain = false;
+    Gauge1->SetValue(0);
     if (m_failedFiles.empty() || m_closing)
         return;
     // A failure shown only in the status bar is overwritten by the next file's name.

@@ -93,6 +93,9 @@ TEST(DevSimPort, ClosingEtbIsTakenAlsoWhenThePortClosesAtOnce)
     DevSim device({"-v"});
     for (int round = 0; round < 3; ++round)
     {
+        // Opened again before the device saw the close, the next request would still reach the
+        // last session, as on a real line.
+        ASSERT_TRUE(device.WaitForLog("the PC closed the port", 5000, round));
         ScriptedPc pc(device.SlavePath());
         ASSERT_TRUE(pc.Write(Ch(SOH)));
         ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << device.LogText();
@@ -102,6 +105,7 @@ TEST(DevSimPort, ClosingEtbIsTakenAlsoWhenThePortClosesAtOnce)
         ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
         ASSERT_TRUE(pc.Write(Ch(ETB)));
     }
+    ASSERT_TRUE(device.WaitForLog("the PC closed the port", 5000, 3));
     ScriptedPc last(device.SlavePath());
     ASSERT_TRUE(last.Write(Ch(ENQ)));
     ASSERT_EQ(last.Read(1, kReplyMs), Ch(ACK));

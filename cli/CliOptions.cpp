@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "link/ctb/DeviceNames.h"
+#include "link/PortDiscovery.h"
 #include "link/ctb/PortSettings.h"
 #include "protocol/LongProtocol.h"
 
@@ -89,7 +90,12 @@ bool ParsePort(const std::string& text, std::string& port, std::string& error)
         port = std::filesystem::absolute(text).lexically_normal().string();
         return true;
     }
-    error = "--port: '" + text + "' is neither a port name (COM1 to COM16) nor a device path";
+    // "ttyUSB0", or the name of a /dev/serial/by-id link.
+    port = DevicePathOfBareName(text);
+    if (!port.empty())
+        return true;
+    error = "--port: '" + text + "' is neither a port name (COM1 to COM16), a device path, nor a "
+            "device under /dev or /dev/serial/by-id";
     return false;
 }
 
@@ -105,6 +111,7 @@ struct OptionDef
         Device,
         Memory,
         Dir,
+        Ports,
     } scope;
 };
 
@@ -113,6 +120,7 @@ const OptionDef kOptions[] = {
     {"quiet", 'q', false, false, OptionDef::Any},
     {"memory", 0, true, false, OptionDef::Memory},
     {"dir", 0, true, false, OptionDef::Dir},
+    {"json", 0, false, false, OptionDef::Ports},
     {"trace", 0, true, false, OptionDef::Device},
     {"port", 0, true, false, OptionDef::Device},
     {"baud", 0, true, false, OptionDef::Device},
@@ -156,6 +164,8 @@ bool Applies(OptionDef::Scope scope, CliCommand command)
         return command == CliCommand::Upload || command == CliCommand::Download;
     case OptionDef::Dir:
         return command == CliCommand::Fetch;
+    case OptionDef::Ports:
+        return command == CliCommand::Ports;
     }
     return false;
 }
@@ -184,6 +194,8 @@ bool Store(const OptionDef& def, const std::optional<std::string>& value, CliOpt
         options.help = true;
     else if (name == "quiet")
         options.quiet = true;
+    else if (name == "json")
+        options.json = true;
     else if (name == "memory")
         options.memory = text;
     else if (name == "dir")

@@ -38,6 +38,7 @@ struct CliOptions
     CliCommand command = CliCommand::None;
     bool help = false;
     bool quiet = false;
+    bool json = false; // ports: one JSON document on standard output
     std::string memory;
     std::string dir;
     std::string tracePath;

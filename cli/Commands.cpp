@@ -4,6 +4,7 @@
 #include "cli/LinkSettings.h"
 #include "Kody/Watek.h"
 #include "cli/Messages.h"
+#include "cli/PortsCommand.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 #include "link/ctb/SerialPort.h"
@@ -358,51 +359,12 @@ int Run::Fetch()
     return worst;
 }
 
-const char* PortState(ctb::OpenError error)
-{
-    switch (error)
-    {
-    case ctb::OpenError::None:
-        return "present";
-    case ctb::OpenError::Absent:
-        return "absent";
-    case ctb::OpenError::Busy:
-        return "busy";
-    case ctb::OpenError::PermissionDenied:
-        return "not permitted";
-    default:
-        return ctb::OpenErrorText(error);
-    }
-}
 } // namespace
-
-int ListPorts()
-{
-    bool denied = false;
-    for (int number = 1; number <= ctb::kPortCount; ++number)
-    {
-        const std::optional<PortPath> device = PortDevicePath(number);
-        ctb::SerialPort port;
-        // As the window's port list probes: opened with the kit's defaults, closed at once.
-        port.Open(ctb::PortDeviceName(number));
-        const ctb::OpenError error = port.LastOpenError();
-        port.Close();
-        denied = denied || error == ctb::OpenError::PermissionDenied;
-        std::string where = device ? device->path : std::string("?");
-        if (device && device->source != PortPathSource::Table)
-            where += " (" + DescribePortPathSource(number, device->source) + ")";
-        std::printf("COM%-3d %-40s %s\n", number, where.c_str(), PortState(error));
-    }
-    if (denied)
-        std::fprintf(stderr, "Serial devices belong to the group 'dialout': sudo adduser $USER "
-                             "dialout, then log in again.\n");
-    return EXIT_OK;
-}
 
 int RunCommand(const CliOptions& options)
 {
     if (options.command == CliCommand::Ports)
-        return ListPorts();
+        return ListPorts(options.json);
 
     std::vector<std::string> notes;
     const InterfaceParams params = EffectiveInterfaceParams(options.line, notes);

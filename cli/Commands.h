@@ -6,6 +6,3 @@
 // Runs a parsed command line; messages go to standard error, results (names, paths, the port
 // table) to standard output. Returns the exit status.
 int RunCommand(const CliOptions& options);
-
-// The port table of "ports": each of COM1 to COM16, its device and whether it can be opened.
-int ListPorts();

@@ -72,12 +72,19 @@ written is printed; a file that fails is reported and the others go on.
   --dir DIR             the folder for the files (it must exist)
 )") + kLineOptions + kExitStatus;
     case CliCommand::Ports:
-        return R"(Usage: mirolan-cli ports
+        return R"(Usage: mirolan-cli ports [--json]
 Show COM1 to COM16 with the Linux device each stands for and whether it is
 present, absent, busy (held by another program) or not permitted (the user is
 not in the group 'dialout'). A port is pointed at another device with the
 setting /Ports/COMn in ~/.config/Mirolan Loader.conf, or for one run with the
 environment variable MIROLAN_COMn.
+
+Then every serial device the machine has (USB adapters, modem-class devices,
+on-board UARTs), with the USB vendor:product id, maker, product and serial
+number where known, its /dev/serial/by-id links, and the COM numbers that stand
+for it. --port takes any of them: a COM name, a path, a bare name (ttyUSB0) or
+a by-id link's name.
+  --json                one JSON document on standard output instead
 )";
     case CliCommand::None:
         break;

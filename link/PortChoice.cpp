@@ -1,6 +1,8 @@
 #include "link/PortChoice.h"
 
 #include "Kody/NumberRule.h"
+#include "link/PortDiscovery.h"
+#include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 #include "link/ctb/SerialPort.h"
 
@@ -24,6 +26,36 @@ wxPortChoice::wxPortChoice(wxWindow* parent, wxWindowID id, const wxPoint&, cons
     Append(ScanPorts());
     if (GetCount() > 0)
         SetSelection(0);
+    Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        ShowDeviceTip();
+        event.Skip();
+    });
+}
+
+void wxPortChoice::SetSelection(int n)
+{
+    wxChoice::SetSelection(n);
+    ShowDeviceTip();
+}
+
+wxString wxPortChoice::DescribePort(int n)
+{
+    const std::optional<PortPath> path = PortDevicePath(n);
+    if (!path)
+        return wxString();
+    const std::vector<SerialDevice> devices = DiscoverSerialDevices();
+    const SerialDevice* device = FindSerialDevice(devices, path->path);
+    const std::string text = device ? DescribeSerialDevice(*device) : path->path;
+    return wxString::Format("COM%d: ", n) + wxString(text.c_str(), wxConvFile);
+}
+
+void wxPortChoice::ShowDeviceTip()
+{
+    const int number = ctb::PortNumberOf(GetStringSelection().ToStdString());
+    if (number > 0)
+        SetToolTip(DescribePort(number));
+    else
+        UnsetToolTip();
 }
 
 wxPortChoice::~wxPortChoice() = default;
@@ -81,6 +113,8 @@ void wxPortChoice::Reprobe(const wxString& keep)
         SetStringSelection(selected);
     else if (GetCount() > 0)
         SetSelection(0);
+    // The device behind the port may have changed since the last probe.
+    ShowDeviceTip();
 }
 
 wxString wxPortChoice::GetPortString()

@@ -22,8 +22,16 @@ public:
     // The device name of the selected port ("com3", "\\.\com12"). With no port listed, the
     // name of COM1, so that the link is refused when it is opened rather than left unnamed.
     wxString GetPortString();
+    // Also names the device behind the selected port in the tooltip.
+    void SetSelection(int n) override;
+    // The tooltip's text for port n: its device path, and the product and serial number of the
+    // device where they are known.
+    static wxString DescribePort(int n);
 
     // The pause before each port is tried (100 ms); tests set it shorter.
     static void SetProbeWaitMs(unsigned ms);
     static unsigned GetProbeWaitMs();
+
+private:
+    void ShowDeviceTip();
 };

@@ -2,6 +2,7 @@
 #include "tests/cli/CliRun.h"
 
 #include "link/ctb/SerialPort.h"
+#include "tests/support/FakeSysfs.h"
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,15 @@ TEST(CliPorts, ShowsEachPortsDeviceAndState)
     env["MIROLAN_COM2"] = free.SlavePath();
     env["MIROLAN_COM12"] = held.SlavePath();
 
+    FakeSysfs tree;
+    env["MIROLAN_SYSFS_ROOT"] = tree.Sys();
+    env["MIROLAN_DEV_ROOT"] = tree.Dev();
+
     const CliResult r = RunCli({"ports"}, env);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 16u) << r.out;
+    ASSERT_GE(lines.size(), 17u) << r.out;
+    EXPECT_EQ("", lines[16]) << "the COM table, then the devices";
     const auto expected = [&](int n, const std::string& device, const char* state) {
         const std::string port = "COM" + std::to_string(n);
         return std::vector<std::string>{port, device, "(MIROLAN_" + port + ")", state};
@@ -50,5 +56,46 @@ TEST(CliPorts, ShowsEachPortsDeviceAndState)
     // The probe left the free port free.
     ctb::SerialPort after;
     EXPECT_GE(after.Open(free.SlavePath().c_str()), 0);
+}
+// Every serial device of the machine, what sysfs knows of it and the COM numbers standing for it.
+TEST(CliPorts, ListsTheMachinesSerialDevicesAsTextAndJson)
+{
+    TempHome home;
+    FakeSysfs tree;
+    const std::string byId = tree.Dev() + "/serial/by-id/" + FakeSysfs::kFtdiLink;
+    std::map<std::string, std::string> env{{"MIROLAN_SYSFS_ROOT", tree.Sys()},
+                                           {"MIROLAN_DEV_ROOT", tree.Dev()},
+                                           {"MIROLAN_COM3", byId}};
+
+    const CliResult text = RunCli({"ports"}, env);
+    EXPECT_EQ(text.status, 0) << text.err;
+    const std::vector<std::string> lines = Lines(text.out);
+    ASSERT_EQ(lines.size(), 16u + 1 + 1 + 4) << text.out;
+    EXPECT_EQ("Serial devices:", lines[17]);
+    EXPECT_EQ("  " + tree.Dev() + "/ttyUSB0  usb 0403:6001  FTDI FT232R USB UART  serial A10K1234  = "
+              "COM3, COM5",
+              lines[18]);
+    EXPECT_EQ("      " + byId, lines[19]);
+    EXPECT_EQ("  " + tree.Dev() + "/ttyACM0  usb 2341:0043  Arduino (www.arduino.cc) Uno  = COM9",
+              lines[20]);
+    EXPECT_EQ("  " + tree.Dev() + "/ttyS0  = COM1", lines[21]);
+
+    const CliResult json = RunCli({"ports", "--json"}, env);
+    EXPECT_EQ(json.status, 0) << json.err;
+    for (const std::string& part :
+         {std::string("{\"port\": \"COM3\", \"device\": \"") + byId + "\", \"source\": \"MIROLAN_COM3\"",
+          std::string("\"name\": \"ttyUSB0\""), std::string("\"vendor_id\": \"0403\""),
+          std::string("\"serial\": \"A10K1234\""), std::string("\"by_id\": [\"") + byId + "\"]",
+          std::string("\"ports\": [\"COM3\", \"COM5\"]"), std::string("\"ports\": [\"COM1\"]")})
+        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+    EXPECT_EQ('{', json.out.front());
+    EXPECT_EQ("}\n", json.out.substr(json.out.size() - 2));
+
+    // --port takes the bare names.
+    for (const char* port : {"ttyUSB0", FakeSysfs::kFtdiLink})
+    {
+        const CliResult list = RunCli({"list", "--port", port, "--order-timeout", "20"}, env);
+        EXPECT_NE(list.status, 2) << port << ": " << list.err;
+    }
 }
 } // namespace

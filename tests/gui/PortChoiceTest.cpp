@@ -1,6 +1,7 @@
 #include "link/PortChoice.h"
 #include "link/ctb/SerialPort.h"
 #include "tests/gui/support/GuiTest.h"
+#include "tests/support/FakeSysfs.h"
 #include "tests/support/PtyPair.h"
 
 #include <wx/dialog.h>
@@ -315,4 +316,29 @@ TEST_F(PortChoiceTest, ReprobeOfAnEmptyListSelectsTheFirstPort)
     EXPECT_EQ((std::vector<wxString>{"COM8", "COM11"}), Entries(choice));
     EXPECT_EQ("COM8", choice->GetStringSelection());
     EXPECT_EQ("com8", choice->GetPortString());
+}
+
+// The entries stay "COMn"; the tooltip tells which device is behind the selected one.
+TEST_F(PortChoiceTest, TheTooltipNamesTheDeviceBehindTheSelectedPort)
+{
+    FakeSysfs tree;
+    setenv("MIROLAN_SYSFS_ROOT", tree.Sys().c_str(), 1);
+    setenv("MIROLAN_DEV_ROOT", tree.Dev().c_str(), 1);
+    PortMap ports{2, 5};
+    wxPortChoice* choice = Build();
+    // COM5 on the adapter, by its stable name; COM2 on a pseudo-terminal sysfs knows nothing of.
+    const std::string byId = tree.Dev() + "/serial/by-id/" + FakeSysfs::kFtdiLink;
+    setenv("MIROLAN_COM5", byId.c_str(), 1);
+    choice->SetStringSelection("COM5");
+    EXPECT_EQ("COM5: " + tree.Dev() + "/ttyUSB0, FTDI FT232R USB UART, serial A10K1234",
+              choice->GetToolTipText().utf8_string());
+    // Chosen by the user: the same through the choice's event.
+    choice->SetSelection(0);
+    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+    chosen.SetEventObject(choice);
+    choice->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ("COM2: " + ports.Path(2), choice->GetToolTipText().utf8_string());
+    EXPECT_EQ((std::vector<wxString>{"COM2", "COM5"}), Entries(choice));
+    unsetenv("MIROLAN_SYSFS_ROOT");
+    unsetenv("MIROLAN_DEV_ROOT");
 }

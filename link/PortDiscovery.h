@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The serial devices this machine has, found in sysfs: USB adapters (ttyUSB*, ttyACM*), on-board
+// UARTs that exist (ttyS* of a known UART type), and the stable /dev/serial/by-id links to them.
+// MIROLAN_SYSFS_ROOT and MIROLAN_DEV_ROOT (default /sys and /dev) point discovery at a fake tree
+// for tests.
+struct SerialDevice
+{
+    std::string name;         // the kernel's name: "ttyUSB0"
+    std::string path;         // "/dev/ttyUSB0"
+    std::vector<std::string> byId; // the /dev/serial/by-id links to it
+    // Of the USB device behind it, where there is one; empty otherwise.
+    std::string vendorId;     // "0403"
+    std::string productId;    // "6001"
+    std::string manufacturer;
+    std::string product;
+    std::string serial;
+    // The COM numbers (1 to 16) that stand for it now, overrides included.
+    std::vector<int> comNumbers;
+};
+
+// Sorted by kind (ttyUSB, ttyACM, ttyS), then number.
+std::vector<SerialDevice> DiscoverSerialDevices();
+
+// The device a port or path stands for, among devices; null when none of them.
+const SerialDevice* FindSerialDevice(const std::vector<SerialDevice>& devices,
+                                     const std::string& path);
+
+// A line for people: "/dev/ttyUSB0, FT232R USB UART, serial A10K1234" (what is known of it).
+std::string DescribeSerialDevice(const SerialDevice& device);
+
+// The device path a bare name stands for: "ttyUSB0" is /dev/ttyUSB0 when that exists, a by-id
+// link's name is its link; empty when it names none.
+std::string DevicePathOfBareName(const std::string& name);

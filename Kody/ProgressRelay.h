@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Kody/Kolejka.h"
+#include "Kody/ThreadEnd.h"
 
 #include <wx/event.h>
 #include <wx/thread.h>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 // The protocol reports its percentages only to an owner that is a worker thread. This gives a
 // transfer run outside the worker (the command-line tool, tests) an idle one: the reports the
@@ -27,15 +26,6 @@ public:
     // Called with every percentage the protocol reports. Set it before the first transfer.
     void SetListener(std::function<void(int)> listener) { m_receiver.listener = std::move(listener); }
 
-    // Set by the worker's thread as the very last thing it does.
-    struct EndSignal
-    {
-        std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false;
-        int rounds = 0; // touched by the ending thread alone
-    };
-
 private:
     // Takes the queue's report events as they are posted, instead of queueing them.
     struct Receiver : wxEvtHandler
@@ -46,7 +36,7 @@ private:
 
     Receiver m_receiver;
     CKolejka m_queue{&m_receiver};
-    EndSignal m_end;
+    ThreadEnd m_end;
     wxThread* m_worker; // detached: the toolkit deletes it once it has ended
     bool m_running = false;
 };

@@ -72,6 +72,12 @@ wxThread::ExitCode CWatekRoboczy::Entry()
     }
 }
 
+void CWatekRoboczy::OnExit()
+{
+    if (m_end)
+        m_end->SetWhenThisThreadEnds();
+}
+
 void CWatekRoboczy::RealizujZadania()
 {
     const CZadanie job = m_queue->PobierzZadanie();

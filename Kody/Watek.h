@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kody/Kolejka.h"
+#include "Kody/ThreadEnd.h"
 #include "Kody/Zadanie.h"
 #include "link/Interface.h"
 #include "link/ctb/PortSettings.h"
@@ -45,8 +46,14 @@ public:
     // The protocol, running on this thread, reports progress through here.
     void RaportujDoKolejki(const CZadanie::tCOMMANDS& code, const wxString& text, int value);
 
+    // Before Run: end is set once this thread has gone, after its exit report and after the
+    // toolkit is done with it. Its owner waits on it before the queue, the report target (or
+    // the program) goes. end must outlive the thread.
+    void SignalEndTo(ThreadEnd* end) { m_end = end; }
+
 protected:
     ExitCode Entry() override;
+    void OnExit() override;
     virtual void RealizujZadania();
 
 private:
@@ -77,4 +84,5 @@ private:
     long m_readTimeout = 2000;
     unsigned m_startDelayMs;
     DeviceFactories m_factories;
+    ThreadEnd* m_end = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "Kody/Watek.h"
 #include "tests/support/ReportSink.h"
+#include "tests/support/RunningWorker.h"
 #include "tests/worker/FakeDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -23,8 +25,8 @@ class DeviceJobs : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto* worker = new CWatekRoboczy(&queue, 0, log->Factories());
-        ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
+        worker.emplace(queue, 0, log->Factories());
+        ASSERT_TRUE(worker->Running());
     }
     void TearDown() override
     {
@@ -76,6 +78,7 @@ protected:
     ReportSink sink;
     CKolejka queue{&sink};
     bool finished = false;
+    std::optional<RunningWorker> worker; // last: it ends before the queue and the sink go
 };
 } // namespace
 
@@ -284,8 +287,8 @@ TEST(DeviceJobsMissing, TransfersWithoutProtocolOrInterfaceFailWithAReason)
         auto caseLog = std::make_shared<DeviceLog>();
         ReportSink caseSink;
         CKolejka caseQueue(&caseSink);
-        auto* worker = new CWatekRoboczy(&caseQueue, 0, caseLog->Factories());
-        ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
+        RunningWorker worker(caseQueue, 0, caseLog->Factories());
+        ASSERT_TRUE(worker.Running());
         const auto post = [&](CZadanie::tCOMMANDS code, const wxString& text) {
             caseQueue.DodajZadanie(CZadanie(code, text), CKolejka::PRIORITY_NORMAL);
         };

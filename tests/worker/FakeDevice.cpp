@@ -37,6 +37,25 @@ void DeviceLog::SetResult(const std::string& path, int result)
     m_results[path] = result;
 }
 
+void DeviceLog::SetUploadProgress(int steps)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_uploadSteps = steps;
+}
+
+void DeviceLog::HoldUploads()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdUploads = true;
+}
+
+void DeviceLog::ReleaseUploads()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdUploads = false;
+    m_released.notify_all();
+}
+
 std::vector<ctb::SerialPort_DCS> DeviceLog::Settings()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -47,8 +66,8 @@ CWatekRoboczy::DeviceFactories DeviceLog::Factories()
 {
     CWatekRoboczy::DeviceFactories factories;
     std::shared_ptr<DeviceLog> self = shared_from_this();
-    factories.makeProtocol = [self](wxThread*) -> std::unique_ptr<CProtocol> {
-        return std::make_unique<FakeProtocol>(self);
+    factories.makeProtocol = [self](wxThread* owner) -> std::unique_ptr<CProtocol> {
+        return std::make_unique<FakeProtocol>(self, owner);
     };
     factories.makeInterface = [self](const wxString& port,
                                      std::unique_ptr<ctb::SerialPort_DCS> settings)
@@ -62,7 +81,8 @@ CWatekRoboczy::DeviceFactories DeviceLog::Factories()
     return factories;
 }
 
-FakeProtocol::FakeProtocol(std::shared_ptr<DeviceLog> log) : m_log(std::move(log))
+FakeProtocol::FakeProtocol(std::shared_ptr<DeviceLog> log, wxThread* owner)
+    : m_log(std::move(log)), m_owner(owner)
 {
     m_log->Add("protocol made");
 }
@@ -77,11 +97,29 @@ std::string FakeProtocol::Via()
     return m_interface ? m_interface->GetInterfaceName().utf8_string() : std::string("none");
 }
 
+void FakeProtocol::ReportProgress(int from, int to)
+{
+    // As the real protocol does: only a worker hears of it.
+    auto* worker = dynamic_cast<CWatekRoboczy*>(m_owner);
+    for (int step = from; worker && step < to; ++step)
+        worker->RaportujDoKolejki(CZadanie::CMD_PROGRESS, wxString(), step);
+}
+
 int FakeProtocol::upload(wxString memory, wxString path, long orderTimeout, long writeTimeout)
 {
     m_log->Add("upload " + memory.utf8_string() + " " + path.utf8_string() + " " +
               std::to_string(orderTimeout) + " " + std::to_string(writeTimeout) + " via " + Via());
-    std::lock_guard<std::mutex> lock(m_log->m_mutex);
+    std::unique_lock<std::mutex> lock(m_log->m_mutex);
+    const int steps = m_log->m_uploadSteps;
+    lock.unlock();
+    ReportProgress(0, steps / 2);
+    lock.lock();
+    // Bounded, so that a test that forgot to release fails instead of hanging.
+    m_log->m_released.wait_for(lock, std::chrono::seconds(30),
+                               [this] { return !m_log->m_holdUploads; });
+    lock.unlock();
+    ReportProgress(steps / 2, steps);
+    lock.lock();
     return m_log->m_results[path.utf8_string()];
 }
 

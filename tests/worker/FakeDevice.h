@@ -30,6 +30,11 @@ public:
     void SetResult(const std::string& path, int result);
     // From now on the interface says the port went away.
     void LosePort() { m_portLost = true; }
+    // Uploads report steps percentages (0, 1, ... steps - 1) through the worker.
+    void SetUploadProgress(int steps);
+    // Uploads stop half-way, after half their percentages, until ReleaseUploads.
+    void HoldUploads();
+    void ReleaseUploads();
 
     // The worker's factories, making fakes that write into this log.
     CWatekRoboczy::DeviceFactories Factories();
@@ -48,13 +53,16 @@ private:
     std::map<std::string, int> m_results;
     std::vector<ctb::SerialPort_DCS> m_settings;
     std::atomic<bool> m_portLost{false};
+    int m_uploadSteps = 0;
+    bool m_holdUploads = false;
+    std::condition_variable m_released;
 };
 
 // A protocol that only writes down its calls, with the name of the interface it is bound to.
 class FakeProtocol : public CProtocol
 {
 public:
-    explicit FakeProtocol(std::shared_ptr<DeviceLog> log);
+    FakeProtocol(std::shared_ptr<DeviceLog> log, wxThread* owner);
     ~FakeProtocol() override;
 
     wxString read() override { return wxString(); }
@@ -67,7 +75,9 @@ public:
 
 private:
     std::string Via();
+    void ReportProgress(int from, int to);
     std::shared_ptr<DeviceLog> m_log;
+    wxThread* m_owner;
 };
 
 class FakeLink : public CInterface

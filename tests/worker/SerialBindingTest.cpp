@@ -4,6 +4,7 @@
 #include "link/ctb/SerialPort.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/ReportSink.h"
+#include "tests/support/RunningWorker.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -32,18 +34,23 @@ protected:
     {
         queue.DodajZadanie(CZadanie(code, text), CKolejka::PRIORITY_NORMAL);
     }
+    void Start()
+    {
+        worker.emplace(queue);
+        ASSERT_TRUE(worker->Running());
+    }
 
     TempHome home; // the port mapping may look into the settings file
     PtyPair pty;
     ReportSink sink;
     CKolejka queue{&sink};
+    std::optional<RunningWorker> worker; // last: it ends before the port and the queue go
 };
 } // namespace
 
 TEST_F(SerialBinding, LongProtocolTalksThroughThePortWithTheStringsLineSettings)
 {
-    auto* worker = new CWatekRoboczy(&queue, 0);
-    ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
+    Start();
     Post(CZadanie::CMD_SET_MEMORY, "Data QL series");
     Post(CZadanie::CMD_SET_PROTOCOL, "LONG");
     // Short order time-out: the list ends when the device falls silent.
@@ -78,8 +85,7 @@ TEST_F(SerialBinding, APortThatCannotBeOpenedGivesTheOpenFailureAndSaysWhy)
     ctb::SerialPort holder;
     ASSERT_GE(holder.Open(pty.SlavePath().c_str(), nullptr), 0);
     setenv("MIROLAN_COM8", "/nonexistent/mirolan-test-port", 1);
-    auto* worker = new CWatekRoboczy(&queue, 0);
-    ASSERT_EQ(wxTHREAD_NO_ERROR, worker->Run());
+    Start();
     Post(CZadanie::CMD_SET_MEMORY, "E1");
     Post(CZadanie::CMD_SET_PROTOCOL, "LONG");
     Post(CZadanie::CMD_SET_INTERFACE, "COM;com8;9600;8;0;1;0;0;30;30;30");

@@ -23,8 +23,17 @@ bool DorvaneLoaderDlgApp::OnInit()
 
 int DorvaneLoaderDlgApp::OnExit()
 {
+    // Bounded: a worker that hangs must not keep the program from ending.
+    for (const auto& end : workerEnds)
+        end->Wait(std::chrono::seconds(5));
     DeleteConfig();
     return 0;
+}
+
+ThreadEnd* DorvaneLoaderDlgApp::NewWorkerEnd()
+{
+    workerEnds.push_back(std::make_unique<ThreadEnd>());
+    return workerEnds.back().get();
 }
 
 void DorvaneLoaderDlgApp::CreateConfig()

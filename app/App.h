@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Kody/ThreadEnd.h"
 #include "config/ProgramConfig.h"
 
 #include <wx/app.h>
 
 #include <memory>
+#include <vector>
 
 class MainFrm;
 class InterfaceDlg;
@@ -30,11 +32,16 @@ public:
     void DeleteConfig();
     // Step 3 of start-up: the interface settings dialog, hidden, as a child of parent.
     InterfaceDlg* CreateInterfaceDlg(wxWindow* parent);
+    // Where a worker thread says it has gone for good. The window is destroyed on the worker's
+    // last report, while the thread is still leaving: the program waits for this before the
+    // toolkit is taken down under it.
+    ThreadEnd* NewWorkerEnd();
 
 private:
     MainFrm* mainFrm = nullptr;           // the toolkit owns it as the top window
     InterfaceDlg* interfaceDlg = nullptr; // child of the main window
     std::unique_ptr<CProgramConfig> config;
+    std::vector<std::unique_ptr<ThreadEnd>> workerEnds;
 };
 
 wxDECLARE_APP(DorvaneLoaderDlgApp);

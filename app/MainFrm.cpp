@@ -139,6 +139,7 @@ MainFrm::~MainFrm()
 void MainFrm::UruchomWatek()
 {
     auto* worker = new CWatekRoboczy(queue.get()); // detached: frees itself when it ends
+    worker->SignalEndTo(wxGetApp().NewWorkerEnd());
     worker->SetPriority(wxPRIORITY_MAX);
     worker->Run();
 }

@@ -1,5 +1,7 @@
-// mirolan-cli's command line: arbitrary argument vectors (the input split at zero bytes). A parse
-// that says ok gives a command that can run as given; one that does not says why, on one line.
+// mirolan-cli's command line: arbitrary argument vectors. A parse that says ok gives a command that
+// can run as given; one that does not says why, on one line. Input: a byte that chooses a command
+// line to begin with (so that more parses get as far as ok), then arguments separated by zero
+// bytes.
 #include "fuzz/support/Check.h"
 
 #include "cli/CliOptions.h"
@@ -88,21 +90,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> args;
-    std::string shown;
-    if (size > 0)
+    static const std::vector<std::vector<std::string>> kBeginnings = {
+        {}, {"list"}, {"ports"}, {"upload", "--memory", "E1", "image.bin"},
+        {"download", "--memory", "Data QL series", "LOG1.txt"}, {"fetch", "--dir", "d"}, {"--quiet"}, {},
+    };
+    std::vector<std::string> args = size > 0 ? kBeginnings[data[0] & 7] : std::vector<std::string>();
+    if (size > 1)
     {
-        const std::string all(reinterpret_cast<const char*>(data), size);
+        const std::string all(reinterpret_cast<const char*>(data + 1), size - 1);
         for (std::size_t at = 0;;)
         {
             const std::size_t end = all.find('\0', at);
             args.push_back(all.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            shown += (shown.empty() ? "" : " ") + ("'" + Printable(args.back(), 40) + "'");
             if (end == std::string::npos)
                 break;
             at = end + 1;
         }
     }
+    std::string shown;
+    for (const std::string& arg : args)
+        shown += (shown.empty() ? "" : " ") + ("'" + Printable(arg, 40) + "'");
     const ParsedCommandLine parsed = ParseCommandLine(args);
     if (!parsed.ok)
     {

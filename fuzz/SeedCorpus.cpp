@@ -245,18 +245,23 @@ void Texts(Corpus& corpus)
     }
     corpus.Put("settings_store", "all", settings);
 
-    // Arguments separated by '|', which the target sees as zero bytes.
+    // A beginning (0: none, 1: "list"), then arguments separated by '|', which the target sees as
+    // zero bytes.
     const char* const lines[] = {
-        "upload|--memory|Bootloader QL series|firmware.bin",
-        "--port|COM12|upload|--memory=E1|--rtscts=off|--xonxoff|image.bin|--baud|115200",
-        "fetch|--dir|d|--|-odd|--port=x",
-        "list|--port=./tty|--parity|EVEN|-q",
-        "download|--memory|E2|--order-timeout|200|e2-backup.bin",
-        "ports|--help",
+        "\0upload|--memory|Bootloader QL series|firmware.bin",
+        "\0--port|COM12|upload|--memory=E1|--rtscts=off|--xonxoff|image.bin|--baud|115200",
+        "\0fetch|--dir|d|--|-odd|--port=x",
+        "\0list|--port=./tty|--parity|EVEN|-q",
+        "\0download|--memory|E2|--order-timeout|200|e2-backup.bin",
+        "\0ports|--help",
+        "\1--baud|50|--data-bits|5|--stop-bits|2|--parity|space|--read-timeout|2147483647",
+        "\1--write-timeout=0|--port|/dev/ttyUSB0|--trace|t.log|--xonxoff=on|--no-rtscts",
     };
     n = 0;
-    for (std::string line : lines)
+    for (const char* text : lines)
     {
+        // The beginning's byte may be zero: the text goes on after it.
+        std::string line = std::string(1, text[0]) + (text + 1);
         for (char& c : line)
             if (c == '|')
                 c = '\0';

@@ -17,9 +17,9 @@ namespace
 const std::string kOld = "the data file as it was saved before";
 
 // The count as strtol reads it in base 10, up to a zero byte, held to 32 bits.
-std::int64_t CountIn(const std::string& record)
+std::int64_t CountIn(std::string_view record)
 {
-    const std::string text = record.substr(0, record.find('\0'));
+    const std::string_view text = record.substr(0, record.find('\0'));
     std::size_t at = 0;
     while (at < text.size() && IsCSpace(text[at]))
         ++at;
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::int64_t count = 0, measurements = 0;
             for (int silent = 0; silent < 3 && !finished && !failed;)
             {
-                const std::string record = walk.Read(static_cast<unsigned>(recordSize), run.orderTimeout, "record");
+                const std::string_view record = walk.Read(static_cast<unsigned>(recordSize), run.orderTimeout, "record");
                 if (record.size() != recordSize)
                 {
                     // A cut record is lost; a hang-up ends it all.
@@ -143,6 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string content;
     const bool present = fileName && ReadFile(path, content);
+    FUZZ_CHECK(content.size() <= CLongProtocol::kMaxDownloadBytes || content == kOld,
+               "a file of " + std::to_string(content.size()) + " bytes");
     if (result == DOWNLOAD_OK)
     {
         FUZZ_CHECK(placedBeforeClose && atClose == records, "the file was not in place when the port closed");

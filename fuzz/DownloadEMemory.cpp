@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             for (std::size_t frames = 0;; ++frames)
             {
-                const std::string reply = walk.Exchange(Ch(ACK), 258, run.otherTimeout, "frame request");
+                const std::string_view reply = walk.Exchange(Ch(ACK), 258, run.otherTimeout, "frame request");
                 if (reply == Ch(ETB))
                 {
                     expected = DOWNLOAD_OK, why = "whole frames, then the lone ETB";
@@ -92,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only the target, and it changed only on success; no temporary left.
     std::string content;
     const bool present = ReadFile(path, content);
+    FUZZ_CHECK(content.size() <= CLongProtocol::kMaxDownloadBytes, "a file of " + std::to_string(content.size()) + " bytes");
     if (result == DOWNLOAD_OK)
     {
         FUZZ_CHECK(placedBeforeClose && atClose == payloads, "the file was not in place when the port closed");

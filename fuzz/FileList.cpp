@@ -11,9 +11,9 @@ using namespace wire;
 namespace
 {
 // The name in an entry: its first 8 bytes up to a zero byte, trailing blanks dropped.
-std::string NameIn(const std::string& entry)
+std::string NameIn(std::string_view entry)
 {
-    std::string name = entry.substr(0, 8);
+    std::string name(entry.substr(0, 8));
     name = name.substr(0, name.find('\0'));
     while (!name.empty() && IsCSpace(name.back()))
         name.pop_back();
@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     names.Add("stale");
     const int result = list.protocol.PobierzListePlikow(names, run.orderTimeout, run.otherTimeout);
     ExpectResult(result, {0, -1, -2, -3, -4}, "file list");
+    FUZZ_CHECK(names.size() <= CLongProtocol::kMaxListEntries, std::to_string(names.size()) + " names listed");
 
     CallWalk walk(list.channel);
     walk.Connect();
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t entries = 0;
         for (int silent = 0; silent < 3;)
         {
-            const std::string entry = walk.Read(13, run.orderTimeout, "entry");
+            const std::string_view entry = walk.Read(13, run.orderTimeout, "entry");
             if (entry.size() != 13)
             {
                 if (!entry.empty() || walk.Lost())

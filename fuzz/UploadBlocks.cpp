@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected = UPLOAD_NO_C, why = "no 'C' in time";
             for (;;)
             {
-                const std::string got = walk.Read(1, CallWalk::kAnyTimeout, "waiting for 'C'");
+                const std::string_view got = walk.Read(1, CallWalk::kAnyTimeout, "waiting for 'C'");
                 const std::int64_t left = std::max<std::int64_t>(0, deadline - walk.Last().startMs);
                 FUZZ_CHECK(walk.Last().timeout == left,
                            "a wait for 'C' of " + std::to_string(walk.Last().timeout) + " ms where " +
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Queued 'C's are thrown away, 4096 bytes at most.
             for (std::size_t drained = 0; drained < 4096;)
             {
-                const std::string got = walk.Read(256, 0, "draining");
+                const std::string_view got = walk.Read(256, 0, "draining");
                 if (got.empty())
                     break;
                 drained += got.size();

@@ -32,7 +32,7 @@ std::string LinesOf(const std::string& bytes)
     return image;
 }
 
-bool Accepted(const std::string& reply, bool& last)
+bool Accepted(std::string_view reply, bool& last)
 {
     last = reply.size() == 4 && reply[0] == 'f' && reply[1] == '3';
     return reply.size() == 4 && reply[0] == 'f' && (reply[1] == '1' || reply[1] == '3');

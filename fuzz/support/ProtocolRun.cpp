@@ -64,12 +64,12 @@ void CallWalk::Connect()
     Next(Call::Connect, "opening the port");
 }
 
-std::string CallWalk::Exchange(const std::string& out, unsigned wanted, long timeout,
+std::string_view CallWalk::Exchange(const std::string& out, unsigned wanted, long timeout,
                                const std::string& what)
 {
     const Call& call = Next(Call::SendAndRead, what);
-    const std::string sent = m_channel.Out(call);
-    FUZZ_CHECK(sent == out, what + ": sent " + Printable(sent) + " where " + Printable(out) + " belongs");
+    const std::string_view sent = m_channel.Out(call);
+    FUZZ_CHECK(sent == out, what + ": sent " + Printable(std::string(sent)) + " where " + Printable(out) + " belongs");
     FUZZ_CHECK(!call.noRead && call.wanted == wanted && call.timeout == timeout,
                what + ": awaits " + std::to_string(call.wanted) + " bytes in " +
                    std::to_string(call.timeout) + " ms, not " + std::to_string(wanted) + " in " +
@@ -80,12 +80,12 @@ std::string CallWalk::Exchange(const std::string& out, unsigned wanted, long tim
 void CallWalk::Send(const std::string& out, const std::string& what)
 {
     const Call& call = Next(Call::SendAndRead, what);
-    const std::string sent = m_channel.Out(call);
-    FUZZ_CHECK(sent == out, what + ": sent " + Printable(sent) + " where " + Printable(out) + " belongs");
+    const std::string_view sent = m_channel.Out(call);
+    FUZZ_CHECK(sent == out, what + ": sent " + Printable(std::string(sent)) + " where " + Printable(out) + " belongs");
     FUZZ_CHECK(call.noRead, what + ": awaits a reply");
 }
 
-std::string CallWalk::Read(unsigned wanted, long timeout, const std::string& what)
+std::string_view CallWalk::Read(unsigned wanted, long timeout, const std::string& what)
 {
     const Call& call = Next(Call::Read, what);
     FUZZ_CHECK(call.wanted == wanted && (timeout == kAnyTimeout || call.timeout == timeout),

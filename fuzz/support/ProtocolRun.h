@@ -43,14 +43,15 @@ public:
     explicit CallWalk(const ScriptedChannel& channel) : m_channel(channel) {}
 
     void Connect();
+    // Replies are views into the channel's log.
     // A request that awaits wanted bytes within timeout; gives the reply.
-    std::string Exchange(const std::string& out, unsigned wanted, long timeout, const std::string& what);
+    std::string_view Exchange(const std::string& out, unsigned wanted, long timeout, const std::string& what);
     // A request without a reply.
     void Send(const std::string& out, const std::string& what);
     // A read of at most wanted bytes within timeout (any time-out for kAnyTimeout); gives what
     // came.
     static constexpr long kAnyTimeout = -0x7fffffffL - 1;
-    std::string Read(unsigned wanted, long timeout, const std::string& what);
+    std::string_view Read(unsigned wanted, long timeout, const std::string& what);
     // The last call found the port gone.
     bool Lost() const { return m_last && m_last->lost; }
     const Call& Last() const { return *m_last; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The device's side of one protocol operation, played from fuzz input. The script is a run of
@@ -64,8 +65,15 @@ public:
     void OnDisconnect(std::function<void()> hook) { m_onDisconnect = std::move(hook); }
 
     const std::vector<Call>& Calls() const { return m_calls; }
-    std::string Out(const Call& call) const { return m_written.substr(call.outAt, call.outLength); }
-    std::string In(const Call& call) const { return m_received.substr(call.inAt, call.inLength); }
+    // Valid while the channel lives and makes no further call.
+    std::string_view Out(const Call& call) const
+    {
+        return std::string_view(m_written).substr(call.outAt, call.outLength);
+    }
+    std::string_view In(const Call& call) const
+    {
+        return std::string_view(m_received).substr(call.inAt, call.inLength);
+    }
     const std::string& Written() const { return m_written; }
     const std::string& Received() const { return m_received; }
 

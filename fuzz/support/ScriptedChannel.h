@@ -12,7 +12,7 @@
 
 // The device's side of one protocol operation, played from fuzz input. The script is a run of
 // items, each opened by one byte:
-//   0x00-0xFB  that many bytes, arriving together (a reply, or part of one)
+//   0x00-0xFB  that many bytes, arriving together (a reply, or a piece of one)
 //   0xFC       no item: marks where a repeat starts again
 //   0xFD       two more bytes give the count (high byte first), then the bytes
 //   0xFE       the device hangs up: nothing arrives any more and PortLost() is true

@@ -61,7 +61,7 @@ public:
     // has no such byte or the name is longer than limit bytes.
     static bool DeviceName(const wxString& path, size_t limit, std::string& bytes);
     // The longest names the block bootloader's header and the data file request can carry.
-    static constexpr size_t kMaxHeaderName = 1024;
+    static constexpr size_t kMaxHeaderName = 1023; // and its closing zero byte
     static constexpr size_t kMaxRequestName = 251;
 
 private:

@@ -91,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::string_view record = walk.Read(static_cast<unsigned>(recordSize), run.orderTimeout, "record");
                 if (record.size() != recordSize)
                 {
-                    // A cut record is lost; a hang-up ends it all.
-                    failed = walk.Lost();
+                    // A record cut by a pause, or a hang-up, ends it all.
+                    failed = walk.Lost() || !record.empty();
                     ++silent;
                     continue;
                 }
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expected = DOWNLOAD_OK, why = "a count of 0 and then silence";
             else
                 expected = DOWNLOAD_DATA_ERROR,
-                why = failed ? "a hang-up or more than 16 MiB" : "silence before the end";
+                why = failed ? "a hang-up, a cut record or more than 16 MiB" : "silence before the end";
         }
         walk.Close();
     }

@@ -179,12 +179,13 @@ int CLongProtocol::DownloadData(const std::string& request, DownloadTarget& targ
     std::uint64_t stored = 0;
     for (int shortReads = 1; shortReads <= kShortReadsToEnd && state != Finished;)
     {
-        if (ReadReply(reply, recordSize, orderTimeout) != recordSize)
+        const unsigned got = ReadReply(reply, recordSize, orderTimeout);
+        if (got != recordSize)
         {
-            // The end is silence, never a hang-up.
-            if (m_interface->PortLost())
+            // The end is silence, never a hang-up; and a record cut by a pause is lost for good
+            // (there is no resynchronisation), so the file would not be whole.
+            if (got > 0 || m_interface->PortLost())
                 return DOWNLOAD_DATA_ERROR;
-            // No resynchronisation: a record cut by a pause is lost.
             ++shortReads;
             continue;
         }

@@ -216,18 +216,21 @@ TEST_F(DownloadTest, SilenceBeforeTheCountIsReachedIsADataError)
     }
 }
 
-TEST_F(DownloadTest, RecordCutByAPauseIsDropped)
+// There is no resynchronisation: a record cut by a pause is lost, and the file with it.
+TEST_F(DownloadTest, RecordCutByAPauseIsADataError)
 {
-    const std::string head = Headers("2");
-    const std::string first = Measurement(1);
-    fake.Feed(head + first.substr(0, 5));
-    fake.Feed(first.substr(5) + Measurement(2) + Measurement(3));
-    EXPECT_EQ(Download(kData, Target()), DOWNLOAD_OK);
-    // The tail of record 1 and the head of record 2 make the first record taken.
-    const std::string second = Measurement(2);
-    EXPECT_EQ(ReadFile(Target()),
-              head + first.substr(5) + second.substr(0, 5) + second.substr(5) +
-                  Measurement(3).substr(0, 5));
+    for (const char* count : {"2", "0"})
+    {
+        SCOPED_TRACE(count);
+        FakeInterface channel;
+        CLongProtocol data(nullptr);
+        data.SetInterface(&channel);
+        const std::string first = Measurement(1);
+        channel.Feed(Headers(count) + first.substr(0, 5));
+        channel.Feed(first.substr(5) + Measurement(2) + Measurement(3));
+        EXPECT_EQ(data.download(kData, Target(), kOrderTimeout, kReadTimeout), DOWNLOAD_DATA_ERROR);
+        EXPECT_FALSE(std::filesystem::exists(Target()));
+    }
 }
 
 TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)

@@ -275,6 +275,8 @@ TEST_F(ProofTest, DataFileNeedsItsCountTitleAndCountRecord)
          DOWNLOAD_DATA_ERROR, false},
         {"count 2, one record and a hang-up", {In(Headers("2") + Measurements(1)), kHangup},
          DOWNLOAD_DATA_ERROR, false},
+        {"count 0, a record cut by a pause", {In(Headers("0") + Measurements(2).substr(0, 17)), kSilence},
+         DOWNLOAD_DATA_ERROR, false},
     };
     for (const Case& c : cases)
     {

@@ -37,6 +37,7 @@ struct CliOptions
 {
     CliCommand command = CliCommand::None;
     bool help = false;
+    bool version = false;
     bool quiet = false;
     std::string memory;
     std::string dir;

@@ -24,6 +24,7 @@ Output:
                         in hex to FILE (for support)
   -q, --quiet           no progress and no success message; errors still show
   -h, --help            show this text
+  --version             show the program's version
 )";
 
 const char kExitStatus[] = R"(

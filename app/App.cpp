@@ -6,7 +6,12 @@
 
 #include <wx/image.h>
 
-DorvaneLoaderDlgApp::DorvaneLoaderDlgApp() = default;
+DorvaneLoaderDlgApp::DorvaneLoaderDlgApp()
+{
+    // The windows' WM_CLASS, which the desktop entry's StartupWMClass names: fixed here rather
+    // than taken from however the program was started.
+    SetAppName("mirolan-loader");
+}
 DorvaneLoaderDlgApp::~DorvaneLoaderDlgApp() = default;
 
 bool DorvaneLoaderDlgApp::OnInit()

@@ -117,6 +117,7 @@ struct OptionDef
 
 const OptionDef kOptions[] = {
     {"help", 'h', false, false, OptionDef::Any},
+    {"version", 0, false, false, OptionDef::Any},
     {"quiet", 'q', false, false, OptionDef::Any},
     {"memory", 0, true, false, OptionDef::Memory},
     {"dir", 0, true, false, OptionDef::Dir},
@@ -192,6 +193,8 @@ bool Store(const OptionDef& def, const std::optional<std::string>& value, CliOpt
     LineOverrides& line = options.line;
     if (name == "help")
         options.help = true;
+    else if (name == "version")
+        options.version = true;
     else if (name == "quiet")
         options.quiet = true;
     else if (name == "json")
@@ -482,7 +485,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             }
         }
     }
-    if (options.help)
+    if (options.help || options.version)
     {
         parsed.ok = true;
         return parsed;

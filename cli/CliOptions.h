@@ -37,6 +37,7 @@ struct CliOptions
 {
     CliCommand command = CliCommand::None;
     bool help = false;
+    bool version = false;
     bool quiet = false;
     bool json = false; // ports: one JSON document on standard output
     std::string memory;

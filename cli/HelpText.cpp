@@ -24,6 +24,7 @@ Output:
                         in hex to FILE (for support)
   -q, --quiet           no progress and no success message; errors still show
   -h, --help            show this text
+  --version             show the program's version
 )";
 
 const char kExitStatus[] = R"(
@@ -82,8 +83,8 @@ environment variable MIROLAN_COMn.
 Then every serial device the machine has (USB adapters, modem-class devices,
 on-board UARTs), with the USB vendor:product id, maker, product and serial
 number where known, its /dev/serial/by-id links, and the COM numbers that stand
-for it. --port takes any of them: a COM name, a path, a bare name (ttyUSB0) or
-a by-id link's name.
+for it. The port of a transfer may be given as any of them: a COM name, a path,
+a bare name (ttyUSB0) or a by-id link's name.
   --json                one JSON document on standard output instead
 )";
     case CliCommand::None:

@@ -1,5 +1,7 @@
 #include "cli/TraceInterface.h"
 
+#include "version/Version.h"
+
 #include <wx/datetime.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@ constexpr std::size_t kBytesPerLine = 16;
 TraceInterface::TraceInterface(CInterface& inner, std::FILE* file)
     : InterfaceDecorator(inner), m_file(file), m_start(std::chrono::steady_clock::now())
 {
+    // Support reads a trace against the program that wrote it.
+    Note("mirolan-cli " MIROLAN_VERSION);
     Note("trace started " +
          wxDateTime::UNow().Format("%Y-%m-%d %H:%M:%S.%l").ToStdString() +
          "; times in seconds from then");

@@ -4,6 +4,7 @@
 #include "cli/HelpText.h"
 #include "protocol/DownloadTarget.h"
 #include "protocol/FileNames.h"
+#include "version/Version.h"
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -28,6 +29,11 @@ int main(int argc, char** argv)
     if (parsed.options.help)
     {
         std::fputs(HelpText(parsed.options.command).c_str(), stdout);
+        return EXIT_OK;
+    }
+    if (parsed.options.version)
+    {
+        std::fputs("mirolan-cli " MIROLAN_VERSION "\n", stdout);
         return EXIT_OK;
     }
 

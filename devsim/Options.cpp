@@ -23,6 +23,7 @@ enum OptionId
     OPT_WRONG_AT,
     OPT_HANGUP_AT,
     OPT_LOG,
+    OPT_VERSION,
 };
 
 const option kLongOptions[] = {
@@ -42,6 +43,7 @@ const option kLongOptions[] = {
     {"log", required_argument, nullptr, OPT_LOG},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -173,6 +175,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         case 'h':
             options.help = true;
             break;
+        case OPT_VERSION:
+            options.version = true;
+            break;
         case ':':
             error = std::string("option ") + argv[optind - 1] + " needs a value";
             return false;
@@ -290,6 +295,7 @@ Messages:
   --log FILE          also write every message to FILE
   -v, --verbose       also log every reply and every byte received
   -h, --help          show this text and end
+  --version           show the program's version and end
 
 Exchanges (device side):
   E-memory upload     SOH -> ACK; "E1" CR -> ACK; each frame STX, 1 to 256

@@ -28,6 +28,7 @@ struct Options
     std::string logFile;
     bool verbose = false;
     bool help = false;
+    bool version = false;
 };
 
 // Fills options from argv. Returns false with error set on a bad command line.

@@ -4,6 +4,7 @@
 #include "devsim/Pty.h"
 #include "devsim/Simulator.h"
 #include "devsim/Storage.h"
+#include "version/Version.h"
 
 #include <signal.h>
 
@@ -22,6 +23,11 @@ int main(int argc, char** argv)
     if (options.help)
     {
         std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version)
+    {
+        std::fputs("mirolan-devsim " MIROLAN_VERSION "\n", stdout);
         return 0;
     }
     // A reader that went away must not end the device: writes fail instead.

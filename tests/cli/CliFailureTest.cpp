@@ -3,6 +3,7 @@
 #include "tests/cli/CliFixture.h"
 
 #include "link/ctb/SerialPort.h"
+#include "version/Version.h"
 
 #include <filesystem>
 
@@ -141,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"ports", "--port", "COM1"}, "does not apply to 'ports'"},
         UsageCase{{"list", "--verbose"}, "unknown option '--verbose'"},
         UsageCase{{"list", "--quiet=yes"}, "option --quiet takes no value"},
+        UsageCase{{"--version=1"}, "option --version takes no value"},
         UsageCase{{"list", "extra"}, "unexpected argument 'extra'"},
         UsageCase{{"fetch", "POM001"}, "--dir is missing"},
         UsageCase{{"fetch", "--dir", ".", "../secret"}, "is not a file name of the device"}));
@@ -223,5 +225,20 @@ TEST(CliHelp, TellsAboutTheProgramAndEachCommand)
     EXPECT_EQ(fetch.status, 0);
     EXPECT_TRUE(Has(fetch.out, "Usage: mirolan-cli fetch --dir DIR")) << fetch.out;
     EXPECT_TRUE(Has(fetch.out, "--read-timeout MS")) << fetch.out;
+}
+
+TEST(CliVersion, NamesTheProgramAndItsVersionAlone)
+{
+    TempHome home;
+    // Before or after a command, which then does not run.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--version"}, {"upload", "--version"}, {"--version", "ports"}})
+    {
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 0) << args[0];
+        EXPECT_EQ(r.out, "mirolan-cli " MIROLAN_VERSION "\n") << args[0];
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    EXPECT_TRUE(Has(RunCli({"--help"}).out, "--version")) << "the help names it";
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "cli/ProgressDisplay.h"
 #include "Kody/ProgressRelay.h"
 #include "cli/TraceInterface.h"
+#include "version/Version.h"
 #include "config/ProgramConfig.h"
 #include "protocol/LongProtocol.h"
 #include "tests/support/FakeInterface.h"
@@ -181,9 +182,11 @@ TEST(CliTrace, EveryByteBothWaysInHexWithTimes)
         "close",
     };
     std::vector<std::string> entries = TraceEntries(text);
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.front().rfind("# trace started ", 0), 0u) << text;
-    entries.erase(entries.begin());
+    ASSERT_GE(entries.size(), 2u);
+    // The program and its version head the trace.
+    EXPECT_EQ(entries[0], "# mirolan-cli " MIROLAN_VERSION) << text;
+    EXPECT_EQ(entries[1].rfind("# trace started ", 0), 0u) << text;
+    entries.erase(entries.begin(), entries.begin() + 2);
     EXPECT_EQ(entries, expected) << text;
 }
 

@@ -147,7 +147,8 @@ TEST_P(DevSimCommandLine, BadCommandLineEndsWithStatusTwo)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DevSimCommandLine,
                          testing::Values("--nonsense", "--mode fast", "--baud x", "--wrong-at blok:2",
-                                         "--silent-at rx", "--hangup-at frame:0", "--demo", "stray"));
+                                         "--silent-at rx", "--hangup-at frame:0", "--demo", "stray",
+                                         "--version=1"));
 
 TEST(DevSimCommandLine, HelpEndsWithStatusZero)
 {

@@ -1,0 +1,76 @@
+# Sourced by the package tests: their arguments, and checks that count failures.
+set -uo pipefail
+src=$1
+build=$2
+version=$3
+failures=0
+
+fail()
+{
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+# check DESCRIPTION COMMAND...: a failure when the command fails.
+check()
+{
+    local what=$1
+    shift
+    "$@" || fail "$what"
+}
+
+finish()
+{
+    if ((failures)); then
+        echo "$failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+    exit 0
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Width and height of a PNG, from its header: "W H", or nothing when it is no PNG.
+png_size()
+{
+    local bytes
+    bytes=($(od -An -tu1 -N24 "$1"))
+    ((${#bytes[@]} == 24)) || return 1
+    [[ "${bytes[*]:0:8}" == "137 80 78 71 13 10 26 10" && "${bytes[*]:12:4}" == "73 72 68 82" ]] || return 1
+    echo "$(((bytes[16] << 24) + (bytes[17] << 16) + (bytes[18] << 8) + bytes[19])) $(((bytes[20] << 24) + (bytes[21] << 16) + (bytes[22] << 8) + bytes[23]))"
+}
+
+app_id=org.mirolan.Loader
+icon_sizes=(16 32 48 128 256)
+
+# Every file the installation holds, below its prefix.
+expected_files()
+{
+    local size
+    {
+        printf '%s\n' bin/mirolan-cli bin/mirolan-devsim bin/mirolan-loader \
+            share/applications/$app_id.desktop \
+            share/metainfo/$app_id.metainfo.xml \
+            share/icons/hicolor/scalable/apps/$app_id.svg \
+            share/bash-completion/completions/mirolan-cli \
+            share/man/man1/mirolan-cli.1.gz share/man/man1/mirolan-devsim.1.gz \
+            share/man/man1/mirolan-loader.1.gz \
+            share/doc/mirolan-loader/copyright share/doc/mirolan-loader/changelog.gz \
+            share/doc/mirolan-loader/README.md share/doc/mirolan-loader/README.dialout \
+            share/doc/mirolan-loader/examples/99-mirolan-loader.rules
+        for size in "${icon_sizes[@]}"; do
+            echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+        done
+    } | sort
+}
+
+# Runs a program with neither display nor time to hang: stdout, stderr and status into files.
+run_program()
+{
+    local name=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$@" >"$scratch/$name.out" 2>"$scratch/$name.err"
+    echo $? >"$scratch/$name.status"
+}

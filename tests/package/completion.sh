@@ -1,0 +1,63 @@
+# The bash completion of mirolan-cli, called as bash calls it: COMP_WORDS as typed (an opening
+# quote kept, '=' a word of its own) and $2 what readline completes.
+source "$(dirname "$0")/common.sh"
+source "$src/packaging/bash-completion/mirolan-cli"
+
+# complete TYPED WORD...: the replies, one a line; the last WORD is the one being completed.
+complete_words()
+{
+    local typed=$1
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    _mirolan_cli mirolan-cli "$typed" "${COMP_WORDS[COMP_CWORD - 1]}"
+    ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+
+# expect REPLIES -- TYPED WORD...: REPLIES one a line, in any order.
+expect()
+{
+    local want=$1
+    shift 2
+    local got
+    got=$(complete_words "$@")
+    want=$(printf '%s\n' "$want" | sed '/^$/d' | sort)
+    [[ $got == "$want" ]] || fail "completing '${*:2}': got [${got//$'\n'/|}], want [${want//$'\n'/|}]"
+}
+
+expect "upload" -- up mirolan-cli up
+expect $'upload\ndownload\nlist\nfetch\nports' -- "" mirolan-cli ""
+expect $'--data-bits\n--dir' -- --d mirolan-cli fetch --d
+expect $'--help\n--json\n--quiet\n--version' -- -- mirolan-cli ports --
+
+# Memory names: bare they go in escaped; in a quote, as they are.
+expect "$(printf '%q\n' "Bootloader K, M, R series" "Bootloader QL series" E1 E2 E3 E4)" -- \
+    "" mirolan-cli upload --memory ""
+expect "Bootloader\\ QL\\ series" -- "Bootloader\\ Q" mirolan-cli upload --memory "Bootloader\\ Q"
+expect "Bootloader QL series" -- "Bootloader Q" mirolan-cli upload --memory '"Bootloader Q'
+expect "Bootloader K, M, R series" -- "Bootloader K" mirolan-cli upload --memory "'Bootloader K"
+expect "Data\\ QL\\ series" -- D mirolan-cli download --memory D
+expect "" -- D mirolan-cli upload --memory D
+expect $'E1\nE2\nE3\nE4' -- E mirolan-cli download --memory = E
+
+expect $'COM1\nCOM10\nCOM11\nCOM12\nCOM13\nCOM14\nCOM15\nCOM16' -- COM1 mirolan-cli list --port COM1
+expect "even" -- e mirolan-cli list --parity e
+expect $'on\noff' -- o mirolan-cli list --rtscts = o
+expect "" -- "" mirolan-cli list --order-timeout ""
+
+# Folders for --dir, files for FILE and --trace.
+mkdir -p "$scratch/my dir"
+touch "$scratch/mine.txt"
+expect "$scratch/my dir" -- "$scratch/m" mirolan-cli fetch --dir "$scratch/m"
+expect "$scratch/mine.txt"$'\n'"$scratch/my dir" -- "$scratch/m" mirolan-cli upload --memory E1 "$scratch/m"
+expect "$scratch/mine.txt"$'\n'"$scratch/my dir" -- "$scratch/m" mirolan-cli list --trace "$scratch/m"
+
+# Every option that a command's help names is offered after it.
+for command in upload download list fetch ports; do
+    offered=$(complete_words -- mirolan-cli "$command" --)
+    for option in $("$build/cli/mirolan-cli" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qx -- "$option" <<<"$offered" || fail "'mirolan-cli $command --' does not offer $option"
+    done
+done
+finish

@@ -32,12 +32,12 @@ void MainFrm::OnThread(wxThreadEvent& event)
         SetStatusText(event.GetString(), 1);
         break;
     case CZadanie::CMD_DOWNLOAD_RESULT:
-        --m_transfers;
+        m_transfers = std::max(0, m_transfers - 1);
         SetStatusText(DownloadResultMessage(event.GetInt()), 0);
         Gauge1->SetValue(0);
         break;
     case CZadanie::CMD_UPLOAD_RESULT:
-        --m_transfers;
+        m_transfers = std::max(0, m_transfers - 1);
         SetStatusText(UploadResultMessage(event.GetInt()), 0);
         Gauge1->SetValue(0);
         break;
@@ -55,7 +55,7 @@ void MainFrm::OnThread(wxThreadEvent& event)
         break;
     case CZadanie::CMD_FILE_DOWNLOADED:
     {
-        --m_transfers;
+        m_transfers = std::max(0, m_transfers - 1);
         // The integer carries the download's result: a failed file says so, then the rest go on.
         const wxString message = DownloadResultMessage(event.GetInt());
         const wxString text = event.GetInt() == 0 || message.empty()

@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(parsed.error.empty(), "ok with a reason: " + Printable(parsed.error));
-    if (!parsed.options.help)
+    // Help and the version are shown whatever else the line holds; nothing runs.
+    if (!parsed.options.help && !parsed.options.version)
         ExpectSensible(parsed.options, shown);
     return 0;
 }

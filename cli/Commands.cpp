@@ -9,6 +9,7 @@
 #include "link/ctb/DeviceNames.h"
 #include "link/ctb/SerialPort.h"
 #include "link/ctb/UniqueFd.h"
+#include "protocol/FileNames.h"
 #include "protocol/ResultCodes.h"
 #include "protocol/ResultMessages.h"
 
@@ -43,11 +44,6 @@ std::string Bytes(const wxString& text)
     return CLongProtocol::ToBytes(text);
 }
 
-std::string OnDisk(const wxString& path)
-{
-    const wxScopedCharBuffer bytes = path.mb_str(wxConvFile);
-    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
-}
 
 std::string Seconds(Clock::time_point since)
 {
@@ -197,8 +193,8 @@ int Run::DownloadOne(const wxString& memory, const wxString& folder, const wxStr
 {
     // Found out before the device is woken for nothing; the protocol checks them again.
     const wxString path = folder.empty() ? name : folder + "/" + name;
-    const std::string target = OnDisk(path);
-    const std::string dir = folder.empty() ? std::string(".") : OnDisk(folder);
+    const std::string target = PathBytes(path);
+    const std::string dir = folder.empty() ? std::string(".") : PathBytes(folder);
     struct stat status;
     if (::stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return FileFailed(what, "there is no folder '" + dir + "'");

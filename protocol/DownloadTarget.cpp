@@ -1,5 +1,7 @@
 #include "protocol/DownloadTarget.h"
 
+#include "protocol/FileNames.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -225,8 +227,7 @@ DownloadTarget::~DownloadTarget()
 
 bool DownloadTarget::Open(const wxString& path)
 {
-    const wxScopedCharBuffer bytes = path.mb_str(wxConvFile);
-    return OpenBytes(bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string());
+    return OpenBytes(PathBytes(path));
 }
 
 bool DownloadTarget::OpenBytes(const std::string& path)

@@ -9,3 +9,9 @@ void UseByteExactFileNames()
     static wxMBConvUTF8 byteExact(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
     wxConvFileName = &byteExact;
 }
+
+std::string PathBytes(const wxString& path)
+{
+    const wxScopedCharBuffer bytes = path.mb_str(wxConvFile);
+    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
+}

@@ -39,13 +39,20 @@ struct CliOptions
     bool help = false;
     bool version = false;
     bool quiet = false;
-    bool json = false; // ports: one JSON document on standard output
-    std::string memory;
+    bool json = false;      // one JSON document on standard output; messages stay on standard error
+    bool verbose = false;   // the effective settings and where each came from, on standard error
+    bool verify = false;    // upload into an E-memory: read it back and compare
+    bool noClobber = false; // fetch: a file that exists is kept, not downloaded again
+    std::string memory;     // a Memory menu label, as MemoryNames() spells it (aliases resolved)
     std::string dir;
     std::string tracePath;
-    std::vector<std::string> operands; // after the command: FILE, or the names to fetch
+    std::vector<std::string> operands; // after the command: FILE ("-" for a stream), or the names to fetch
+    // Every port given (--port may come again, or hold a comma list), each as line.port takes it,
+    // in the order given, no port twice. line.port is the first of them.
+    std::vector<std::string> ports;
     LineOverrides line;
 };
+
 
 struct ParsedCommandLine
 {
@@ -60,3 +67,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The memory names a transfer takes: the Memory menu's labels.
 const std::vector<std::string>& MemoryNames();
+// The Memory menu label a name given by the user stands for: a label in any case, or a short
+// alias (kmr-boot, ql-boot, data, e1..e4) in any case; empty when it names none.
+std::string CanonicalMemoryName(const std::string& given);

@@ -20,14 +20,11 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Pr
     : m_params(params),
       m_port(params.port, new ctb::SerialPort_DCS(LineSettingsOf(params))),
       m_meter(Traced(m_port, m_trace, trace)),
-      m_protocol(m_relay.Owner()),
+      m_protocol(nullptr),
       m_style(style)
 {
     m_protocol.SetInterface(&m_meter);
-    m_relay.SetListener([this](int percent) {
-        if (m_display)
-            m_display->Percent(percent);
-    });
+    m_protocol.SetProgressListener(this);
     m_meter.SetListener([this] {
         if (m_display)
             m_display->Bytes(m_direction == Direction::Out ? m_meter.Sent() : m_meter.Received());
@@ -39,6 +36,12 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Pr
          ": " + DescribeLine(params));
     Note("time-outs: " + DescribeTimeouts(params));
     Note("interface " + FormatInterfaceParams(params).ToStdString());
+}
+
+void DeviceSession::Progress(int percent)
+{
+    if (m_display)
+        m_display->Percent(percent);
 }
 
 void DeviceSession::BeginTransfer(const std::string& label, Direction direction,

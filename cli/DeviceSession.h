@@ -3,7 +3,7 @@
 #include "Kody/InterfaceParams.h"
 #include "cli/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
-#include "Kody/ProgressRelay.h"
+#include "protocol/ProgressListener.h"
 #include "cli/TraceInterface.h"
 #include "link/SerialPort.h"
 #include "protocol/LongProtocol.h"
@@ -14,7 +14,7 @@
 
 // The device as one command sees it: the serial port with the line settings, optionally traced,
 // metered, and the protocol on top, reporting progress to a display.
-class DeviceSession
+class DeviceSession : private ProgressListener
 {
 public:
     // trace: an open file for the trace, taken over, or null.
@@ -47,11 +47,12 @@ public:
     void Note(const std::string& text);
 
 private:
+    void Progress(int percent) override;
+
     InterfaceParams m_params;
     CSerialPort m_port;
     std::unique_ptr<TraceInterface> m_trace;
     MeteredInterface m_meter;
-    ProgressRelay m_relay;
     CLongProtocol m_protocol;
     ProgressStyle m_style;
     std::unique_ptr<ProgressDisplay> m_display;

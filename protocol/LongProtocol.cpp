@@ -104,6 +104,11 @@ int CLongProtocol::EHandshake(const wxString& memory, char wakeUp, long orderTim
 
 void CLongProtocol::ReportProgress(int percent)
 {
+    if (m_listener)
+    {
+        m_listener->Progress(percent);
+        return;
+    }
     if (auto* worker = dynamic_cast<CWatekRoboczy*>(m_owner))
         worker->RaportujDoKolejki(CZadanie::CMD_PROGRESS, wxString(), percent);
 }

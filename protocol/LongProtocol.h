@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ProgressListener.h"
 #include "protocol/Protocol.h"
 #include "protocol/ResultCodes.h"
 
@@ -17,7 +18,10 @@ class DownloadTarget;
 class CLongProtocol : public CProtocol
 {
 public:
+    // Progress goes to owner when it is a worker thread, unless a listener is set.
     explicit CLongProtocol(wxThread* owner);
+    // Progress goes to listener (not owned; null for none) instead of to the owner.
+    void SetProgressListener(ProgressListener* listener) { m_listener = listener; }
 
     wxString read() override;
     int upload(wxString memory, wxString path, long orderTimeout, long writeTimeout) override;
@@ -96,5 +100,6 @@ private:
     int DownloadEMemory(DownloadTarget& target, long readTimeout);
 
     wxThread* m_owner;
+    ProgressListener* m_listener = nullptr;
     std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
 };

@@ -29,6 +29,8 @@ int Percent(std::uint64_t value)
 int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, long writeTimeout)
 {
     m_bytesReceived = 0;
+    m_imageConfirmed = 0;
+    m_imageTouched = false;
     if (!m_interface)
         return UPLOAD_SOH_ERROR;
     const Family family = FamilyOf(memory);
@@ -89,11 +91,13 @@ int CLongProtocol::UploadEMemory(ImageFile& image, long writeTimeout)
     {
         frame[0] = STX;
         frame[n + 1] = ETX;
+        m_imageTouched = true;
         if (Exchange(frame.data(), static_cast<unsigned>(n + 2), reply, 1, writeTimeout) != 1 ||
             reply[0] != ACK)
             return UPLOAD_DATA_ERROR;
         // A memory takes minutes at low speeds: the user sees it move, once per new percent.
         sent += n;
+        m_imageConfirmed = sent;
         const int percent = image.Length() > 0 ? Percent(sent * 100 / image.Length()) : 100;
         if (percent != shown)
             ReportProgress(shown = percent);
@@ -114,6 +118,7 @@ int CLongProtocol::UploadLines(ImageFile& image, long writeTimeout)
     {
         bool accepted = false;
         bool last = false;
+        m_imageTouched = true;
         for (int attempt = 0; attempt < kLineAttempts && !accepted; ++attempt)
         {
             // Exchange sends from a copy: the reply must not land in the line.
@@ -124,6 +129,8 @@ int CLongProtocol::UploadLines(ImageFile& image, long writeTimeout)
         }
         bytesSent += line.size();
         ++linesSent;
+        if (accepted)
+            m_imageConfirmed = bytesSent;
         if (linesSent % 16 == 1 && image.Length() > 0)
             ReportProgress(Percent(bytesSent * 100 / image.Length()));
         if (!accepted)
@@ -174,12 +181,14 @@ int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long wri
         const size_t payload = n < CrcBlock::kShort ? CrcBlock::kShort : CrcBlock::kLong;
         const size_t size =
             CrcBlock::Seal(block, static_cast<unsigned>(number & 0xFF), n, payload, kFill);
+        m_imageTouched = true;
         accepted =
             Exchange(block.data(), static_cast<unsigned>(size), block, 1, writeTimeout) == 1 &&
             block[0] == ACK;
         report(number);
         if (!accepted)
             return UPLOAD_DATA_ERROR;
+        m_imageConfirmed += n;
     }
     if (image.Failed())
         return UPLOAD_FILE_ERROR;

@@ -5,6 +5,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <atomic>
 #include <cstdint>
 
 // A transfer protocol spoken over a CInterface. The interface is not owned.
@@ -23,6 +24,11 @@ public:
     // Bytes the device sent during the last operation: a file list with no names and nothing
     // received means a device that did not answer, not one without files.
     std::uint64_t BytesReceived() const { return m_bytesReceived; }
+    // How far the last upload got: the image bytes the device acknowledged, and whether any of
+    // the image went out at all (a memory that got none of it was not touched). Readable from
+    // another thread, or a signal handler, while the upload runs.
+    std::uint64_t ImageBytesConfirmed() const { return m_imageConfirmed.load(); }
+    bool ImageTouched() const { return m_imageTouched.load(); }
 
 protected:
     wxString m_name;
@@ -30,4 +36,6 @@ protected:
     std::uint32_t m_blockLength = 0;
     CInterface* m_interface = nullptr;
     std::uint64_t m_bytesReceived = 0;
+    std::atomic<std::uint64_t> m_imageConfirmed{0};
+    std::atomic<bool> m_imageTouched{false};
 };

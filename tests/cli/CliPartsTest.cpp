@@ -1,11 +1,11 @@
 // The parts of mirolan-cli, in-process: command line, saved settings, the byte meter and trace,
-// the progress relay and display, the messages.
+// the progress listener and display, the messages.
 #include "cli/CliOptions.h"
 #include "cli/LinkSettings.h"
 #include "cli/Messages.h"
 #include "cli/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
-#include "Kody/ProgressRelay.h"
+#include "protocol/ProgressListener.h"
 #include "cli/TraceInterface.h"
 #include "version/Version.h"
 #include "config/ProgramConfig.h"
@@ -198,7 +198,9 @@ std::string Record(const std::string& text, std::size_t size)
     return record;
 }
 
-TEST(CliProgressRelay, ThePercentagesOfATransferArriveWhileItRuns)
+// The command-line tool runs a protocol per port on its own threads, with no worker: the
+// percentages must reach its listener while the transfer runs, not queued until the end.
+TEST(CliProgressListener, ThePercentagesOfATransferArriveWhileItRuns)
 {
     TempDir dir;
     FakeInterface fake;
@@ -207,19 +209,25 @@ TEST(CliProgressRelay, ThePercentagesOfATransferArriveWhileItRuns)
     for (int i = 0; i < 3; ++i)
         fake.Feed(Record("1.0", 12));
 
-    std::vector<int> progress;
-    std::vector<std::size_t> pendingAtReport;
-    ProgressRelay relay;
-    relay.SetListener([&](int percent) {
-        progress.push_back(percent);
-        pendingAtReport.push_back(fake.PendingChunks());
-    });
-    CLongProtocol protocol(relay.Owner());
+    struct Listener : ProgressListener
+    {
+        void Progress(int percent) override
+        {
+            progress.push_back(percent);
+            pendingAtReport.push_back(fake->PendingChunks());
+        }
+        FakeInterface* fake = nullptr;
+        std::vector<int> progress;
+        std::vector<std::size_t> pendingAtReport;
+    } listener;
+    listener.fake = &fake;
+    CLongProtocol protocol(nullptr);
+    protocol.SetProgressListener(&listener);
     protocol.SetInterface(&fake);
     EXPECT_EQ(protocol.download("Data QL series", wxString(dir.Path() + "/X.txt"), 10, 10), 0);
-    EXPECT_EQ(progress, (std::vector<int>{0, 33, 100}));
-    // Each came as it was made, not queued until the end: 0 right after the count record.
-    EXPECT_EQ(pendingAtReport, (std::vector<std::size_t>{5, 2, 0}));
+    EXPECT_EQ(listener.progress, (std::vector<int>{0, 33, 100}));
+    // Each came as it was made: 0 right after the count record.
+    EXPECT_EQ(listener.pendingAtReport, (std::vector<std::size_t>{5, 2, 0}));
 }
 
 TEST(CliProgressDisplay, LinesOnlyWhenThePercentageMoves)

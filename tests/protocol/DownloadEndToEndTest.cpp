@@ -82,7 +82,7 @@ protected:
     TempDir out;
     std::unique_ptr<CSerialPort> port;
     ProgressOwner owner;
-    CLongProtocol protocol{owner.Owner()};
+    ReportingProtocol protocol{owner};
 };
 
 TEST_F(DownloadEndToEndTest, ListedFilesDownloadAsTheDeviceHoldsThem)
@@ -109,7 +109,7 @@ TEST_F(DownloadEndToEndTest, ListedFilesDownloadAsTheDeviceHoldsThem)
         EXPECT_EQ(ReadFile(std::string(target.mb_str(wxConvFile))), files[i].second);
     }
     // 3, then 40 measurements, then a count of 0.
-    EXPECT_EQ(owner.Progress(), (std::vector<int>{0, 33, 100, 0, 2, 42, 82, 100, 0}));
+    EXPECT_EQ(owner.Reported(), (std::vector<int>{0, 33, 100, 0, 2, 42, 82, 100, 0}));
 }
 
 TEST_F(DownloadEndToEndTest, EMemoryReadEqualsTheDeviceImage)

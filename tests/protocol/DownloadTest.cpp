@@ -101,7 +101,7 @@ protected:
     TempDir dir;
     FakeInterface fake;
     ProgressOwner owner;
-    CLongProtocol protocol{owner.Owner()};
+    ReportingProtocol protocol{owner};
 };
 
 TEST_F(DownloadTest, DataFileIsStoredAsItArrivedUpToTheCount)
@@ -128,7 +128,7 @@ TEST_F(DownloadTest, DataFileIsStoredAsItArrivedUpToTheCount)
         }
     }
     EXPECT_EQ(fake.PendingChunks(), 1u);
-    EXPECT_EQ(owner.Progress(), (std::vector<int>{0, 33, 100}));
+    EXPECT_EQ(owner.Reported(), (std::vector<int>{0, 33, 100}));
 }
 
 TEST_F(DownloadTest, TwentyMeasurementsReportProgressEverySixteenRecords)
@@ -136,7 +136,7 @@ TEST_F(DownloadTest, TwentyMeasurementsReportProgressEverySixteenRecords)
     fake.Feed(Headers("20") + Measurements(1, 25));
     EXPECT_EQ(Download(kData, Target()), DOWNLOAD_OK);
     EXPECT_EQ(ReadFile(Target()), Headers("20") + Measurements(1, 20));
-    EXPECT_EQ(owner.Progress(), (std::vector<int>{0, 5, 85, 100}));
+    EXPECT_EQ(owner.Reported(), (std::vector<int>{0, 5, 85, 100}));
 }
 
 // Without a usable count the transfer runs until three reads in a row come back empty.
@@ -159,13 +159,13 @@ TEST_F(DownloadTest, WithoutCountEverythingIsKeptUntilSilence)
         SCOPED_TRACE(c.name);
         FakeInterface channel;
         ProgressOwner progress;
-        CLongProtocol data(progress.Owner());
+        ReportingProtocol data(progress);
         data.SetInterface(&channel);
         channel.Feed(c.records);
         const std::string target = Target(std::string("t") + std::to_string(&c - cases.data()));
         EXPECT_EQ(data.download(kData, target, kOrderTimeout, kReadTimeout), DOWNLOAD_OK);
         EXPECT_EQ(ReadFile(target), c.records);
-        EXPECT_EQ(progress.Progress(), c.progress);
+        EXPECT_EQ(progress.Reported(), c.progress);
         const auto& calls = channel.Calls();
         ASSERT_GE(calls.size(), 4u);
         for (size_t i = calls.size() - 4; i < calls.size() - 1; ++i)
@@ -262,7 +262,7 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
         }
     EXPECT_EQ(fake.PendingChunks(), 1u);
     // The size is unknown: each stored frame is a sign of activity.
-    EXPECT_EQ(owner.Progress(), std::vector<int>(3, CLongProtocol::kProgressActivity));
+    EXPECT_EQ(owner.Reported(), std::vector<int>(3, CLongProtocol::kProgressActivity));
 }
 
 // Only the device's ETB ends the image: silence before it leaves an image that may be cut.

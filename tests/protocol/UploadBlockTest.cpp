@@ -115,7 +115,7 @@ TEST_F(BlockUploadTest, ImageSizesGiveTheirBlocksAndProgress)
     {
         FakeInterface device;
         ProgressOwner reports;
-        CLongProtocol fresh(reports.Owner());
+        ReportingProtocol fresh(reports);
         fresh.SetInterface(&device);
         device.Feed("C");
         device.Respond(Receiver());
@@ -123,7 +123,7 @@ TEST_F(BlockUploadTest, ImageSizesGiveTheirBlocksAndProgress)
         const std::string path = MakeImage(bytes, "img" + std::to_string(c.size));
         EXPECT_EQ(UPLOAD_OK, fresh.upload(kBlock, path, kOrderTimeout, kWriteTimeout)) << c.size;
         EXPECT_EQ(WholeUpload("img" + std::to_string(c.size), bytes), device.Writes()) << c.size;
-        EXPECT_EQ(c.progress, reports.Progress()) << c.size;
+        EXPECT_EQ(c.progress, reports.Reported()) << c.size;
     }
 }
 
@@ -289,25 +289,27 @@ TEST_F(BlockUploadTest, FailuresEndTheTransferAtTheirStep)
         int result;
         size_t writes;
         size_t reports;
+        bool touched;            // a data block went out
+        std::uint64_t confirmed; // image bytes acknowledged
     } cases[] = {
-        {"header answered ACK alone", {{0, std::string(1, ACK)}}, UPLOAD_DATA_ERROR, 1, 1},
-        {"header answered C ACK", {{0, "C\x06"}}, UPLOAD_DATA_ERROR, 1, 1},
-        {"header unanswered", {{0, ""}}, UPLOAD_DATA_ERROR, 1, 1},
-        {"block 2 of 5 refused", {{2, std::string(1, NAK)}}, UPLOAD_DATA_ERROR, 3, 3},
-        {"last block unanswered", {{5, ""}}, UPLOAD_DATA_ERROR, 6, 6},
-        {"block answered with C", {{1, "C"}}, UPLOAD_DATA_ERROR, 2, 2},
-        {"EOT answered ACK alone", {{6, std::string(1, ACK)}}, UPLOAD_EOT_ERROR, 7, 6},
-        {"EOT answered NAK", {{6, std::string(1, NAK)}}, UPLOAD_EOT_ERROR, 7, 6},
-        {"EOT answered C ACK", {{6, "C\x06"}}, UPLOAD_EOT_ERROR, 7, 6},
-        {"end block refused", {{7, std::string(1, NAK)}}, UPLOAD_END_ERROR, 8, 6},
-        {"end block unanswered", {{7, ""}}, UPLOAD_END_ERROR, 8, 6},
+        {"header answered ACK alone", {{0, std::string(1, ACK)}}, UPLOAD_DATA_ERROR, 1, 1, false, 0},
+        {"header answered C ACK", {{0, "C\x06"}}, UPLOAD_DATA_ERROR, 1, 1, false, 0},
+        {"header unanswered", {{0, ""}}, UPLOAD_DATA_ERROR, 1, 1, false, 0},
+        {"block 2 of 5 refused", {{2, std::string(1, NAK)}}, UPLOAD_DATA_ERROR, 3, 3, true, 1024},
+        {"last block unanswered", {{5, ""}}, UPLOAD_DATA_ERROR, 6, 6, true, 4096},
+        {"block answered with C", {{1, "C"}}, UPLOAD_DATA_ERROR, 2, 2, true, 0},
+        {"EOT answered ACK alone", {{6, std::string(1, ACK)}}, UPLOAD_EOT_ERROR, 7, 6, true, 4196},
+        {"EOT answered NAK", {{6, std::string(1, NAK)}}, UPLOAD_EOT_ERROR, 7, 6, true, 4196},
+        {"EOT answered C ACK", {{6, "C\x06"}}, UPLOAD_EOT_ERROR, 7, 6, true, 4196},
+        {"end block refused", {{7, std::string(1, NAK)}}, UPLOAD_END_ERROR, 8, 6, true, 4196},
+        {"end block unanswered", {{7, ""}}, UPLOAD_END_ERROR, 8, 6, true, 4196},
     };
     const std::string image = MakeImage(bytes);
     for (const auto& c : cases)
     {
         FakeInterface device;
         ProgressOwner reports;
-        CLongProtocol fresh(reports.Owner());
+        ReportingProtocol fresh(reports);
         fresh.SetInterface(&device);
         device.Feed("C");
         size_t index = 0;
@@ -321,8 +323,10 @@ TEST_F(BlockUploadTest, FailuresEndTheTransferAtTheirStep)
                   device.Writes())
             << c.label;
         EXPECT_EQ(std::vector<int>(allProgress.begin(), allProgress.begin() + c.reports),
-                  reports.Progress())
+                  reports.Reported())
             << c.label;
+        EXPECT_EQ(c.touched, fresh.ImageTouched()) << c.label;
+        EXPECT_EQ(c.confirmed, fresh.ImageBytesConfirmed()) << c.label;
         EXPECT_EQ(FakeInterface::Call::Disconnect, device.Calls().back().kind) << c.label;
     }
 }

@@ -53,7 +53,7 @@ protected:
     int Send(DevSim& device, const char* memory, const std::string& path, long writeTimeout = 2000)
     {
         CSerialPort port(wxString::FromUTF8(device.SlavePath()), nullptr);
-        CLongProtocol protocol(reports.Owner());
+        ReportingProtocol protocol(reports);
         protocol.SetInterface(&port);
         const int result = protocol.upload(memory, wxString::FromUTF8(path), 1000, writeTimeout);
         EXPECT_FALSE(port.IsConnected());
@@ -88,7 +88,7 @@ TEST_F(EndToEnd, LineBootloaderStoresEveryLineUpToTheEndRecord)
     EXPECT_EQ(UPLOAD_OK, Send(device, kLine, MakeImage(image, "fw.hex"))) << device.ErrorText();
     EXPECT_EQ(image, FileBytes(device.LineImagePath()));
     // Lines of 45 bytes, 1813 in all: after lines 1, 17 and 33.
-    EXPECT_EQ((std::vector<int>{2, 42, 81}), reports.Progress());
+    EXPECT_EQ((std::vector<int>{2, 42, 81}), reports.Reported());
 }
 
 TEST_F(EndToEnd, LineBootloaderSendsARejectedLineAgain)

@@ -110,7 +110,7 @@ protected:
         });
     }
 
-    std::vector<int> Progress() { return owner.Progress(); }
+    std::vector<int> Progress() { return owner.Reported(); }
 
     std::vector<FakeInterface::Call> CallsOf(FakeInterface::Call::Kind kind) const
     {
@@ -124,7 +124,7 @@ protected:
     TempDir dir;
     FakeInterface fake;
     ProgressOwner owner;
-    CLongProtocol protocol{owner.Owner()};
+    ReportingProtocol protocol{owner};
     size_t descriptors = 0;
     size_t writes = 0;
 };

@@ -87,6 +87,9 @@ TEST_F(UploadTest, LineRejectedThreeTimesEndsTheUpload)
     const std::vector<std::string> expected = {lines[0], lines[1], lines[1], lines[1]};
     EXPECT_EQ(expected, fake.Writes());
     EXPECT_EQ(std::vector<int>{static_cast<int>(lines[0].size() * 100 / image.size())}, Progress());
+    // The device holds the first line only.
+    EXPECT_TRUE(protocol.ImageTouched());
+    EXPECT_EQ(lines[0].size(), protocol.ImageBytesConfirmed());
 }
 
 TEST_F(UploadTest, FirstLineRejectedThreeTimesIsStillCountedForProgress)
@@ -97,6 +100,8 @@ TEST_F(UploadTest, FirstLineRejectedThreeTimesIsStillCountedForProgress)
     EXPECT_EQ(UPLOAD_DATA_ERROR, Upload(kLine, MakeImage(image)));
     EXPECT_EQ(std::vector<std::string>(3, lines[0]), fake.Writes());
     EXPECT_EQ(std::vector<int>{static_cast<int>(lines[0].size() * 100 / image.size())}, Progress());
+    EXPECT_TRUE(protocol.ImageTouched());
+    EXPECT_EQ(0u, protocol.ImageBytesConfirmed());
 }
 
 TEST_F(UploadTest, LineAcceptedOnTheThirdAttemptGoesOn)

@@ -100,15 +100,19 @@ TEST_F(UploadTest, EMemoryFailureStillEndsWithEtb)
         bool missingImage;
         int result;
         size_t writesBeforeEtb;
+        bool touched;             // any of the image went out
+        std::uint64_t confirmed;  // image bytes acknowledged
     } cases[] = {
-        {"wake-up refused", {{0, std::string(1, NAK)}}, false, UPLOAD_SOH_ERROR, 1},
-        {"wake-up unanswered", {{0, ""}}, false, UPLOAD_SOH_ERROR, 1},
-        {"selection refused", {{1, std::string(1, NAK)}}, false, UPLOAD_EX_ERROR, 2},
-        {"selection unanswered", {{1, ""}}, false, UPLOAD_EX_ERROR, 2},
-        {"first frame unanswered", {{2, ""}}, false, UPLOAD_DATA_ERROR, 3},
-        {"second frame refused", {{3, std::string(1, NAK)}}, false, UPLOAD_DATA_ERROR, 4},
+        {"wake-up refused", {{0, std::string(1, NAK)}}, false, UPLOAD_SOH_ERROR, 1, false, 0},
+        {"wake-up unanswered", {{0, ""}}, false, UPLOAD_SOH_ERROR, 1, false, 0},
+        {"selection refused", {{1, std::string(1, NAK)}}, false, UPLOAD_EX_ERROR, 2, false, 0},
+        {"selection unanswered", {{1, ""}}, false, UPLOAD_EX_ERROR, 2, false, 0},
+        {"first frame unanswered", {{2, ""}}, false, UPLOAD_DATA_ERROR, 3, true, 0},
+        {"second frame refused", {{3, std::string(1, NAK)}}, false, UPLOAD_DATA_ERROR, 4, true,
+         256},
         {"last frame answered with zero", {{4, std::string(1, '\0')}}, false, UPLOAD_DATA_ERROR,
-         5},
+         5, true, 512},
+        {"all acknowledged", {}, false, UPLOAD_OK, 5, true, 600},
     };
     const std::string image = MakeImage(bytes);
     for (const auto& c : cases)
@@ -124,6 +128,8 @@ TEST_F(UploadTest, EMemoryFailureStillEndsWithEtb)
         const auto sent = device.Writes();
         ASSERT_EQ(c.writesBeforeEtb + 1, sent.size()) << c.label;
         EXPECT_EQ(std::string(1, ETB), sent.back()) << c.label;
+        EXPECT_EQ(c.touched, protocol.ImageTouched()) << c.label;
+        EXPECT_EQ(c.confirmed, protocol.ImageBytesConfirmed()) << c.label;
         EXPECT_EQ(FakeInterface::Call::Disconnect, device.Calls().back().kind) << c.label;
         EXPECT_FALSE(device.Connected()) << c.label;
     }

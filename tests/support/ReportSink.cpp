@@ -52,15 +52,13 @@ void PrintTo(const ReportSink::Report& r, std::ostream* os)
     *os << "{" << r.code << ", \"" << r.text.utf8_string() << "\", " << r.value << "}";
 }
 
-ProgressOwner::ProgressOwner()
+void ProgressOwner::Progress(int percent)
 {
-    m_relay.SetListener([this](int percent) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_progress.push_back(percent);
-    });
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_progress.push_back(percent);
 }
 
-std::vector<int> ProgressOwner::Progress()
+std::vector<int> ProgressOwner::Reported()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_progress;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Kody/Kolejka.h"
-#include "Kody/ProgressRelay.h"
 #include "Kody/Watek.h"
+#include "protocol/LongProtocol.h"
+#include "protocol/ProgressListener.h"
 
 #include <wx/event.h>
 
@@ -47,19 +48,24 @@ private:
 
 void PrintTo(const ReportSink::Report& r, std::ostream* os);
 
-// The owner a protocol reports its progress through, collecting the percentages.
-class ProgressOwner
+// Collects the percentages a protocol reports, from whichever thread runs the transfer.
+class ProgressOwner : public ProgressListener
 {
 public:
-    ProgressOwner();
-    ProgressOwner(const ProgressOwner&) = delete;
-    ProgressOwner& operator=(const ProgressOwner&) = delete;
-
-    wxThread* Owner() { return m_relay.Owner(); }
-    std::vector<int> Progress();
+    void Progress(int percent) override;
+    std::vector<int> Reported();
 
 private:
     std::mutex m_mutex;
     std::vector<int> m_progress;
-    ProgressRelay m_relay; // last: it ends before what its listener writes to goes
+};
+
+// A protocol that reports its progress to a ProgressOwner.
+class ReportingProtocol : public CLongProtocol
+{
+public:
+    explicit ReportingProtocol(ProgressOwner& owner) : CLongProtocol(nullptr)
+    {
+        SetProgressListener(&owner);
+    }
 };

@@ -65,6 +65,9 @@ struct ParsedCommandLine
 // command; "--" ends them.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The long names of the options that apply to a command ("--port", ...); for None, of every option.
+std::vector<std::string> OptionNames(CliCommand command);
+
 // The memory names a transfer takes: the Memory menu's labels.
 const std::vector<std::string>& MemoryNames();
 // The Memory menu label a name given by the user stands for: a label in any case, or a short

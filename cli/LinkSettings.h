@@ -15,6 +15,14 @@ InterfaceParams SavedInterfaceParams(std::vector<std::string>& notes);
 InterfaceParams EffectiveInterfaceParams(const LineOverrides& overrides,
                                          std::vector<std::string>& notes);
 
+// The effective line settings and time-outs, one line each, with where each value came from: the
+// option that gave it, the settings file and its key, or the default; for a COM port also where
+// its device came from (environment, settings file or default). For example
+//   "baud: 115200 (option --baud)"
+//   "port: COM1 = /dev/pts/4 (default; device from environment MIROLAN_COM1)"
+// The values are those of EffectiveInterfaceParams.
+std::vector<std::string> DescribeSettingSources(const LineOverrides& overrides);
+
 // "9600 baud, 8 data bits, no parity, 1 stop bit, RTS/CTS off, Xon/Xoff off"
 std::string DescribeLine(const InterfaceParams& params);
 // "order 1000 ms, write 15000 ms, read 2000 ms"

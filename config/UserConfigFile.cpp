@@ -8,14 +8,19 @@ namespace
 const wxString kAppName = "Mirolan Loader";
 }
 
-std::unique_ptr<wxFileConfig> OpenUserConfigFile()
+wxString UserConfigFilePath()
 {
     // The XDG layout, worked out here rather than through the toolkit's shared paths object:
     // the worker thread reads the port settings too.
     wxString folder;
     if (!wxGetEnv("XDG_CONFIG_HOME", &folder) || folder.empty())
         folder = wxGetHomeDir() + "/.config";
-    const wxString file = folder + "/" + kAppName + ".conf";
+    return folder + "/" + kAppName + ".conf";
+}
+
+std::unique_ptr<wxFileConfig> OpenUserConfigFile()
+{
+    const wxString file = UserConfigFilePath();
     wxFileName::Mkdir(wxFileName(file).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     auto config = std::make_unique<wxFileConfig>(kAppName, wxString(), file, wxString(),
                                                  wxCONFIG_USE_LOCAL_FILE);

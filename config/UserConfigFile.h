@@ -9,5 +9,8 @@
 // written: nothing like "$HOME" is expanded, and a backslash stays a backslash.
 std::unique_ptr<wxFileConfig> OpenUserConfigFile();
 
+// The path of that file, whether it exists or not.
+wxString UserConfigFilePath();
+
 // Reads one entry of the file, or empty text when it is missing.
 wxString ReadUserSetting(const wxString& key);

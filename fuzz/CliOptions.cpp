@@ -72,13 +72,25 @@ void ExpectSensible(const CliOptions& options, const std::string& shown)
                    Within(line.stopBits, 1, 2) && Within(line.orderTimeout, 0, INT32_MAX) &&
                    Within(line.writeTimeout, 0, INT32_MAX) && Within(line.readTimeout, 0, INT32_MAX),
                "a line setting out of its range: " + shown);
-    if (line.port)
+    for (const std::string& port : options.ports)
     {
-        const std::string& port = *line.port;
         FUZZ_CHECK(port.find(';') == std::string::npos, "a port with ';': " + Printable(port));
         FUZZ_CHECK(ctb::PortNumberOf(port) != 0 || (!port.empty() && port[0] == '/'),
                    "a port that is neither a port name nor a device path: " + Printable(port));
+        FUZZ_CHECK(std::count(options.ports.begin(), options.ports.end(), port) == 1,
+                   "a port twice: " + Printable(port) + " in " + shown);
     }
+    FUZZ_CHECK(options.ports.empty() ? !line.port : line.port == options.ports.front(),
+               "the line's port is not the first port given: " + shown);
+    FUZZ_CHECK(options.ports.size() <= 1 || command == CliCommand::Upload || command == CliCommand::Download ||
+                   command == CliCommand::Fetch,
+               "several ports for " + std::string(CommandName(command)) + ": " + shown);
+    FUZZ_CHECK(!(command == CliCommand::Download && options.ports.size() > 1 && operands[0] == "-"),
+               "a download of several ports to standard output: " + shown);
+    FUZZ_CHECK(!options.verify || (command == CliCommand::Upload && family == Family::EMemory),
+               "--verify where nothing can be read back: " + shown);
+    FUZZ_CHECK(!options.noClobber || command == CliCommand::Fetch, "--no-clobber for " + std::string(CommandName(command)));
+    FUZZ_CHECK(!options.verbose || command != CliCommand::Ports, "--verbose for 'ports': " + shown);
 }
 } // namespace
 

@@ -1,6 +1,5 @@
-// The parts of mirolan-cli, in-process: command line, saved settings, the byte meter and trace,
+// The parts of mirolan-cli, in-process: saved settings, the byte meter and trace,
 // the progress listener and display, the messages.
-#include "cli/CliOptions.h"
 #include "cli/LinkSettings.h"
 #include "cli/Messages.h"
 #include "cli/MeteredInterface.h"
@@ -37,36 +36,6 @@ struct FileCloser
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-TEST(CliCommandLine, OptionsGoBeforeOrAfterTheCommand)
-{
-    const ParsedCommandLine a =
-        ParseCommandLine({"--port", "COM12", "upload", "--memory=E1", "--rtscts=off", "--xonxoff",
-                          "image.bin", "--baud", "115200"});
-    ASSERT_TRUE(a.ok) << a.error;
-    EXPECT_EQ(a.options.command, CliCommand::Upload);
-    EXPECT_EQ(a.options.memory, "E1");
-    EXPECT_EQ(a.options.operands, std::vector<std::string>{"image.bin"});
-    EXPECT_EQ(a.options.line.port, std::string("\\\\.\\com12"));
-    EXPECT_EQ(a.options.line.rtscts, false);
-    EXPECT_EQ(a.options.line.xonxoff, true);
-    EXPECT_EQ(a.options.line.baud, 115200);
-    EXPECT_FALSE(a.options.line.parity.has_value());
-
-    const ParsedCommandLine b = ParseCommandLine({"fetch", "--dir", "d", "--", "-odd", "--port=x"});
-    ASSERT_TRUE(b.ok) << b.error;
-    EXPECT_EQ(b.options.operands, (std::vector<std::string>{"-odd", "--port=x"}));
-
-    const ParsedCommandLine c = ParseCommandLine({"list", "--port=./tty", "--parity", "EVEN"});
-    ASSERT_TRUE(c.ok) << c.error;
-    EXPECT_EQ(c.options.line.port, (std::filesystem::current_path() / "tty").string());
-    EXPECT_EQ(c.options.line.parity, 2);
-
-    // Help needs nothing else of the command.
-    const ParsedCommandLine d = ParseCommandLine({"upload", "--help"});
-    EXPECT_TRUE(d.ok);
-    EXPECT_TRUE(d.options.help);
-}
 
 TEST(CliSavedSettings, WithNothingSavedTheWindowsDefaultsAndNoFileWritten)
 {

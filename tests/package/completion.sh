@@ -32,8 +32,9 @@ expect $'--data-bits\n--dir' -- --d mirolan-cli fetch --d
 expect $'--help\n--json\n--quiet\n--version' -- -- mirolan-cli ports --
 
 # Memory names: bare they go in escaped; in a quote, as they are.
-expect "$(printf '%q\n' "Bootloader K, M, R series" "Bootloader QL series" E1 E2 E3 E4)" -- \
+expect "$(printf '%q\n' "Bootloader K, M, R series" "Bootloader QL series" E1 E2 E3 E4 kmr-boot ql-boot)" -- \
     "" mirolan-cli upload --memory ""
+expect $'data' -- d mirolan-cli download -m d
 expect "Bootloader\\ QL\\ series" -- "Bootloader\\ Q" mirolan-cli upload --memory "Bootloader\\ Q"
 expect "Bootloader QL series" -- "Bootloader Q" mirolan-cli upload --memory '"Bootloader Q'
 expect "Bootloader K, M, R series" -- "Bootloader K" mirolan-cli upload --memory "'Bootloader K"
@@ -42,6 +43,9 @@ expect "" -- D mirolan-cli upload --memory D
 expect $'E1\nE2\nE3\nE4' -- E mirolan-cli download --memory = E
 
 expect $'COM1\nCOM10\nCOM11\nCOM12\nCOM13\nCOM14\nCOM15\nCOM16' -- COM1 mirolan-cli list --port COM1
+expect "COM9" -- COM9 mirolan-cli fetch -p COM9
+expect $'--verbose\n--verify\n--version' -- --ver mirolan-cli upload --ver
+expect $'--verbose\n--version' -- --ver mirolan-cli download --ver
 expect "even" -- e mirolan-cli list --parity e
 expect $'on\noff' -- o mirolan-cli list --rtscts = o
 expect "" -- "" mirolan-cli list --order-timeout ""

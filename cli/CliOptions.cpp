@@ -112,6 +112,7 @@ struct OptionDef
         Memory,
         Dir,
         Ports,
+        Upload,
     } scope;
 };
 
@@ -121,7 +122,9 @@ const OptionDef kOptions[] = {
     {"quiet", 'q', false, false, OptionDef::Any},
     {"memory", 0, true, false, OptionDef::Memory},
     {"dir", 0, true, false, OptionDef::Dir},
-    {"json", 0, false, false, OptionDef::Ports},
+    {"json", 0, false, false, OptionDef::Any},
+    {"verify", 0, false, false, OptionDef::Upload},
+    {"no-clobber", 0, false, false, OptionDef::Dir},
     {"trace", 0, true, false, OptionDef::Device},
     {"port", 0, true, false, OptionDef::Device},
     {"baud", 0, true, false, OptionDef::Device},
@@ -167,6 +170,8 @@ bool Applies(OptionDef::Scope scope, CliCommand command)
         return command == CliCommand::Fetch;
     case OptionDef::Ports:
         return command == CliCommand::Ports;
+    case OptionDef::Upload:
+        return command == CliCommand::Upload;
     }
     return false;
 }
@@ -199,6 +204,10 @@ bool Store(const OptionDef& def, const std::optional<std::string>& value, CliOpt
         options.quiet = true;
     else if (name == "json")
         options.json = true;
+    else if (name == "verify")
+        options.verify = true;
+    else if (name == "no-clobber")
+        options.noClobber = true;
     else if (name == "memory")
         options.memory = text;
     else if (name == "dir")
@@ -215,10 +224,19 @@ bool Store(const OptionDef& def, const std::optional<std::string>& value, CliOpt
     }
     else if (name == "port")
     {
-        std::string port;
-        if (!ParsePort(text, port, error))
-            return false;
-        line.port = port;
+        // Again and again, or a comma list: every port takes the same job.
+        std::size_t from = 0;
+        do
+        {
+            const std::size_t comma = text.find(',', from);
+            std::string port;
+            if (!ParsePort(text.substr(from, comma - from), port, error))
+                return false;
+            if (std::find(options.ports.begin(), options.ports.end(), port) == options.ports.end())
+                options.ports.push_back(port);
+            from = comma == std::string::npos ? comma : comma + 1;
+        } while (from != std::string::npos);
+        line.port = options.ports.front();
     }
     else if (name == "baud")
     {
@@ -331,6 +349,11 @@ bool CheckOperands(CliOptions& options, std::string& error)
         if (operands[0].empty())
         {
             error = verb + ": the file name is empty";
+            return false;
+        }
+        if (command == CliCommand::Download && operands[0] == "-" && options.ports.size() > 1)
+        {
+            error = "download: standard output ('-') takes the download of one port";
             return false;
         }
         return true;

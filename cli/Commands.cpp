@@ -36,7 +36,9 @@ namespace
 using Clock = std::chrono::steady_clock;
 using Family = CLongProtocol::Family;
 
-const wxString kDataMemory = "Data QL series";
+// Text, not a shared wxString: converting one caches the result in it, and the ports' threads
+// would race on that.
+constexpr const char* kDataMemory = "Data QL series";
 // FILE as "-": standard input for an upload, standard output for a download.
 const std::string kStream = "-";
 
@@ -129,17 +131,16 @@ struct FileCloser
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// What every port of the run shares, worked out before any port is opened.
+// What every port of the run shares, worked out before any port is opened. Each port's thread
+// makes wxStrings of its own from it.
 struct Plan
 {
-    explicit Plan(const CliOptions& given) : options(given), memory(given.memory) {}
+    explicit Plan(const CliOptions& given) : options(given) {}
 
     const CliOptions& options;
-    wxString memory;
     bool several = false;
     // upload: the image on disk (standard input's copy for "-"), and how messages name it
     std::string imageBytes;
-    wxString imagePath;
     std::string imageShown;
     std::uint64_t imageSize = 0;
     // download -
@@ -165,7 +166,8 @@ class PortJob
 public:
     PortJob(const Plan& plan, PortPlan& port, OutputBoard& board)
         : m_plan(plan), m_port(port), m_out(board, port.prefix, plan.options.quiet),
-          m_session(port.params, port.trace.release(), board, port.prefix)
+          m_session(port.params, port.trace.release(), board, port.prefix),
+          m_memory(plan.options.memory), m_imagePath(plan.imageBytes.c_str(), wxConvFile)
     {
         m_outcome.port = PortLabel(port.params.port);
         m_outcome.label = port.label;
@@ -212,6 +214,8 @@ private:
     PortPlan& m_port;
     Messenger m_out;
     DeviceSession m_session;
+    const wxString m_memory;
+    const wxString m_imagePath;
     PortOutcome m_outcome;
     std::vector<std::string> m_names;
 };
@@ -302,7 +306,7 @@ int PortJob::Upload()
     {
         // Ctrl+C from here on is told what the memory holds.
         const UploadWatch watch(m_session.Protocol(), m_out.Prefix(), shownMemory, size);
-        result = m_session.Protocol().upload(m_plan.memory, m_plan.imagePath, params.orderTimeout,
+        result = m_session.Protocol().upload(m_memory, m_imagePath, params.orderTimeout,
                                              params.writeTimeout);
     }
     const bool ok = result == UPLOAD_OK && !m_session.OpenFailed();
@@ -343,7 +347,7 @@ int PortJob::Verify()
     m_session.BeginTransfer("verify", DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
     const int result =
-        m_session.Protocol().download(m_plan.memory, path, params.orderTimeout, params.readTimeout);
+        m_session.Protocol().download(m_memory, path, params.orderTimeout, params.readTimeout);
     const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
     const std::uint64_t size = ok ? FileSize(readBack.Path()) : 0;
     m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(size) : std::nullopt);
@@ -491,7 +495,7 @@ int PortJob::Download()
         return FileFailed("download", "'" + EscapePath(target) + "' is a folder");
 
     const Clock::time_point start = Clock::now();
-    const Downloaded done = DownloadOne(m_plan.memory, folder, name, "download", "download");
+    const Downloaded done = DownloadOne(m_memory, folder, name, "download", "download");
     if (done.status != EXIT_OK)
         return done.status;
     m_outcome.bytes = done.bytes;
@@ -617,7 +621,7 @@ int PortJob::Fetch()
             }
         }
         const Clock::time_point start = Clock::now();
-        const Downloaded done = DownloadOne(kDataMemory, folder, saved, shown, shown);
+        const Downloaded done = DownloadOne(wxString(kDataMemory), folder, saved, shown, shown);
         file.path = done.target;
         file.bytes = done.bytes;
         if (done.status == EXIT_OK)
@@ -688,7 +692,8 @@ bool ReadStandardInput(PrivateTempFile& image, std::string& error)
     }
 }
 
-// The image, checked before any device is woken for nothing. False with the reason.
+// The image, checked before any device is woken for nothing (the block bootloader's header must
+// carry its name). False with the reason.
 bool PrepareImage(Plan& plan, PrivateTempFile& stdinCopy, std::string& reason)
 {
     const std::string& file = plan.options.operands[0];
@@ -716,9 +721,20 @@ bool PrepareImage(Plan& plan, PrivateTempFile& stdinCopy, std::string& reason)
     }
     plan.imageSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
     plan.imageBytes = bytes;
-    if (!ToPath(bytes, plan.imagePath))
+    wxString path;
+    if (!ToPath(bytes, path))
     {
         reason = "the name '" + EscapePath(file) + "' does not fit the locale's encoding";
+        return false;
+    }
+    std::string deviceName;
+    if (CLongProtocol::FamilyOf(wxString(plan.options.memory)) == Family::BlockBootloader &&
+        !CLongProtocol::DeviceName(path, CLongProtocol::kMaxHeaderName, deviceName))
+    {
+        reason = "the name '" + EscapePath(Bytes(CLongProtocol::NamePart(path)).substr(0, 64)) +
+                 "' cannot be sent to the device: it must be at most " +
+                 std::to_string(CLongProtocol::kMaxHeaderName) +
+                 " bytes, each character one byte (Latin-1)";
         return false;
     }
     return true;
@@ -758,6 +774,17 @@ int CheckedOutput(const Messenger& out, int status)
         return status == EXIT_OK ? EXIT_TRANSFER_FAILED : status;
     }
     return status;
+}
+
+// The toolkit makes its shared converters on first use, unguarded: they are made here, before
+// the ports' threads use them.
+void MakeConvertersBeforeThreads()
+{
+    const wxMBConv* const converters[] = {&wxConvISO8859_1,     &wxConvUTF8, &wxConvLibc,
+                                          &wxConvLocal,         &wxConvFile,
+                                          &wxConvWhateverWorks};
+    for (const wxMBConv* conv : converters)
+        wxString("x", *conv).mb_str(*conv);
 }
 
 // Joins every thread it was given, however the scope is left.
@@ -840,14 +867,6 @@ int RunCommand(const CliOptions& options)
         std::string reason;
         if (!PrepareImage(plan, stdinCopy, reason))
             return fileFailed(reason);
-        std::string deviceName;
-        if (CLongProtocol::FamilyOf(plan.memory) == Family::BlockBootloader &&
-            !CLongProtocol::DeviceName(plan.imagePath, CLongProtocol::kMaxHeaderName, deviceName))
-            return fileFailed("the name '" +
-                              EscapePath(Bytes(CLongProtocol::NamePart(plan.imagePath)).substr(0, 64)) +
-                              "' cannot be sent to the device: it must be at most " +
-                              std::to_string(CLongProtocol::kMaxHeaderName) +
-                              " bytes, each character one byte (Latin-1)");
     }
     plan.toStdout = options.command == CliCommand::Download && options.operands[0] == kStream;
     if (options.command == CliCommand::Fetch)
@@ -886,6 +905,7 @@ int RunCommand(const CliOptions& options)
         jobs.push_back(std::make_unique<PortJob>(plan, port, board));
     if (several)
     {
+        MakeConvertersBeforeThreads();
         Threads threads;
         for (const std::unique_ptr<PortJob>& job : jobs)
             threads.Start([&job] { job->Run(); });

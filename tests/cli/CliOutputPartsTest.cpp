@@ -5,11 +5,13 @@
 #include "cli/PortLabels.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/ReadBackCheck.h"
+#include "cli/RunReport.h"
 #include "cli/UploadEnd.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <memory>
@@ -237,6 +239,34 @@ TEST(CliOutputBoard, OneTransferAfterAnotherEachKeepsItsLine)
     EXPECT_EQ(screen[2].rfind("POM002 [#########...............]  40%  2.0 KiB", 0), 0u)
         << screen[2];
     EXPECT_EQ(screen[2].find("left"), std::string::npos) << screen[2];
+}
+
+// Whatever bytes a path or a device name holds, the document stays valid JSON.
+TEST(CliJson, NamesBecomeUtf8AndBadBytesOfAPathAreReplaced)
+{
+    PortOutcome port;
+    port.port = "/dev/ttyUSB\xff";
+    port.label = "ttyUSB\xff";
+    port.status = 1;
+    port.error = "fetch failed: 'out\xfe' ...";
+    FileOutcome file;
+    file.name = "\xe9t\xe9";
+    file.path = "out\xfe/\xc3\xa9t\xc3\xa9.txt";
+    file.result = FileOutcome::Result::Failed;
+    port.files.push_back(file);
+    const nlohmann::json doc = nlohmann::json::parse(RunJson("fetch", "", {port}, 1));
+    const nlohmann::json& row = doc["ports"][0];
+    EXPECT_EQ(row["port"], "/dev/ttyUSB\xef\xbf\xbd");
+    EXPECT_EQ(row["result"], "failed");
+    EXPECT_EQ(row["device"], nullptr);
+    EXPECT_EQ(row["files"][0]["name"], "\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(row["files"][0]["path"], "out\xef\xbf\xbd/\xc3\xa9t\xc3\xa9.txt");
+    EXPECT_FALSE(row.contains("file")) << "fetch names its files one by one";
+
+    const nlohmann::json list =
+        nlohmann::json::parse(ListJson(PortOutcome{}, 26, {"POM001", "\x01\xff"}));
+    EXPECT_EQ(list["files"][1], "\x01\xc3\xbf");
+    EXPECT_EQ(list["device_answered"], true);
 }
 
 TEST(CliUploadEnd, TheSentenceFitsAnyBuffer)

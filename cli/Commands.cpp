@@ -194,6 +194,7 @@ private:
     int Download();
     int List();
     int Fetch();
+    int FetchInto(const std::string& dir);
     // Downloads one file of the memory into folder/name; label: the progress line's.
     Downloaded DownloadOne(const wxString& memory, const wxString& folder, const wxString& name,
                            const std::string& what, const std::string& label);
@@ -572,10 +573,20 @@ int PortJob::List()
 int PortJob::Fetch()
 {
     const std::string& dir = m_port.dir;
-    // A run on several ports gives each its own folder in DIR.
-    if (m_plan.several && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
+    // A run on several ports gives each its own folder in DIR; one made for nothing goes again
+    // (rmdir leaves a folder that got anything).
+    const bool made = m_plan.several && ::mkdir(dir.c_str(), 0777) == 0;
+    if (m_plan.several && !made && errno != EEXIST)
         return FileFailed("fetch", "cannot make the folder '" + EscapePath(dir) +
                                        "': " + std::strerror(errno));
+    const int status = FetchInto(dir);
+    if (made)
+        ::rmdir(dir.c_str());
+    return status;
+}
+
+int PortJob::FetchInto(const std::string& dir)
+{
     struct stat status;
     if (::stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return FileFailed("fetch", "there is no folder '" + EscapePath(dir) + "'");

@@ -11,7 +11,8 @@
 
 namespace
 {
-using nlohmann::json;
+// Keys in the order written: the port first, as a reader looks for it.
+using json = nlohmann::ordered_json;
 
 std::string Dump(const json& document)
 {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -267,6 +268,34 @@ TEST(CliJson, NamesBecomeUtf8AndBadBytesOfAPathAreReplaced)
         nlohmann::json::parse(ListJson(PortOutcome{}, 26, {"POM001", "\x01\xff"}));
     EXPECT_EQ(list["files"][1], "\x01\xc3\xbf");
     EXPECT_EQ(list["device_answered"], true);
+}
+
+// A fast transfer moves through every percentage within a few milliseconds: the terminal gets
+// no more than ten drawings a second of it (counted against the time it really took), and the
+// last one all the same.
+TEST(CliProgressDisplay, ATerminalIsRedrawnAtMostTenTimesASecond)
+{
+    std::unique_ptr<std::FILE, FileCloser> err(std::tmpfile());
+    const auto start = std::chrono::steady_clock::now();
+    {
+        OutputBoard board(ProgressStyle::Bar, err.get(), nullptr);
+        ProgressDisplay display(board, board.AddRow(), "upload", 100000);
+        for (std::uint64_t bytes = 0; bytes <= 100000; bytes += 100)
+            display.Bytes(bytes);
+        display.Finish(true);
+    }
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count() /
+                        100;
+    const std::string text = Contents(err.get());
+    std::size_t drawings = 0;
+    for (std::size_t at = text.find("\033[K"); at != std::string::npos;
+         at = text.find("\033[K", at + 1))
+        ++drawings;
+    // The first drawing, one a tenth of a second, the last.
+    EXPECT_LE(drawings, static_cast<std::size_t>(tenths) + 2) << text;
+    EXPECT_NE(Screen(text).back().find("100%  97.7 KiB"), std::string::npos) << text;
 }
 
 TEST(CliUploadEnd, TheSentenceFitsAnyBuffer)

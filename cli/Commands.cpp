@@ -1,13 +1,20 @@
 #include "cli/Commands.h"
 
 #include "cli/DeviceSession.h"
+#include "cli/EscapedText.h"
+#include "cli/HelpText.h"
+#include "cli/InterruptedUploads.h"
 #include "cli/LinkSettings.h"
-#include "Kody/Watek.h"
 #include "cli/Messages.h"
+#include "cli/OutputBoard.h"
+#include "cli/PortLabels.h"
 #include "cli/PortsCommand.h"
+#include "cli/PrivateTempFile.h"
+#include "cli/ReadBackCheck.h"
+#include "cli/RunReport.h"
+#include "cli/UploadEnd.h"
+#include "Kody/Watek.h"
 #include "link/PortNames.h"
-#include "link/ctb/DeviceNames.h"
-#include "link/ctb/SerialPort.h"
 #include "link/ctb/UniqueFd.h"
 #include "protocol/FileNames.h"
 #include "protocol/ResultCodes.h"
@@ -15,28 +22,25 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
+using Family = CLongProtocol::Family;
 
-const wxString kDataMemory = "Data QL series";
-
-void Error(const std::string& text)
-{
-    std::fprintf(stderr, "mirolan-cli: %s\n", text.c_str());
-}
-
-void Info(const CliOptions& options, const std::string& text)
-{
-    if (!options.quiet)
-        std::fprintf(stderr, "%s\n", text.c_str());
-}
+// Text, not a shared wxString: converting one caches the result in it, and the ports' threads
+// would race on that.
+constexpr const char* kDataMemory = "Data QL series";
+// FILE as "-": standard input for an upload, standard output for a download.
+const std::string kStream = "-";
 
 // Text for and from the device is bytes; so are file names on the command line.
 std::string Bytes(const wxString& text)
@@ -44,51 +48,27 @@ std::string Bytes(const wxString& text)
     return CLongProtocol::ToBytes(text);
 }
 
+double SecondsSince(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
 std::string Seconds(Clock::time_point since)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f s",
-                  std::chrono::duration<double>(Clock::now() - since).count());
+    std::snprintf(text, sizeof text, "%.1f s", SecondsSince(since));
     return text;
 }
 
-// The window's message for the result, then what it means.
-int TransferFailed(const std::string& what, const wxString& message, const std::string& meaning)
+std::string Size(std::uint64_t bytes)
 {
-    Error(what + " failed: " + (message.empty() ? std::string("error") : message.ToStdString()));
-    if (!meaning.empty())
-        std::fprintf(stderr, "  %s\n", meaning.c_str());
-    return EXIT_TRANSFER_FAILED;
+    return FormatBytes(static_cast<double>(bytes));
 }
 
-int FileFailed(const std::string& what, const std::string& reason)
+std::uint64_t FileSize(const std::string& path)
 {
-    return TransferFailed(what, "File error", reason + ".");
-}
-
-int PortFailed(const DeviceSession& session)
-{
-    Error("cannot open " + session.OpenFailure());
-    return EXIT_PORT_UNAVAILABLE;
-}
-
-// Said in place of the result's message: "Data error" would blame the device.
-int PortLost(const std::string& what)
-{
-    Error(what + " failed: " + CWatekRoboczy::kPortLost);
-    std::fprintf(stderr, "  The device or its adapter disappeared during the transfer; plug it in "
-                         "and try again.\n");
-    return EXIT_TRANSFER_FAILED;
-}
-
-// A name the device cannot be given whole, said before the device is woken.
-int NameRefused(const std::string& what, const wxString& path, size_t limit)
-{
-    return FileFailed(what, "the name '" + Bytes(CLongProtocol::NamePart(path)).substr(0, 64) +
-                                "' cannot be sent to the device: it must be at most " +
-                                std::to_string(limit) +
-                                " bytes, each character one byte (Latin-1)");
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
 }
 
 // A path from the command line as the protocol takes it; false when the user's locale cannot
@@ -119,141 +99,416 @@ wxString SavedName(const wxString& name)
     return name.find('.') == wxString::npos ? name + ".txt" : name;
 }
 
-class Run
+// Messages of one port (or of the run as a whole, without a prefix), whole lines on the board.
+class Messenger
 {
 public:
-    Run(const CliOptions& options, const InterfaceParams& params, std::FILE* trace)
-        : m_options(options),
-          m_session(params, trace, ChooseProgressStyle(options.quiet, stderr))
+    Messenger(OutputBoard& board, std::string prefix, bool quiet)
+        : m_board(board), m_prefix(std::move(prefix)), m_quiet(quiet)
     {
     }
 
+    void Error(const std::string& text) const { m_board.Message("mirolan-cli: " + m_prefix + text); }
+    // A sentence under an error.
+    void Detail(const std::string& text) const { m_board.Message(m_prefix + "  " + text); }
+    void Info(const std::string& text) const
+    {
+        if (!m_quiet)
+            m_board.Message(m_prefix + text);
+    }
+    OutputBoard& Board() const { return m_board; }
+    const std::string& Prefix() const { return m_prefix; }
+
+private:
+    OutputBoard& m_board;
+    std::string m_prefix;
+    bool m_quiet;
+};
+
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// What every port of the run shares, worked out before any port is opened. Each port's thread
+// makes wxStrings of its own from it.
+struct Plan
+{
+    explicit Plan(const CliOptions& given) : options(given) {}
+
+    const CliOptions& options;
+    bool several = false;
+    // upload: the image on disk (standard input's copy for "-"), and how messages name it
+    std::string imageBytes;
+    std::string imageShown;
+    std::uint64_t imageSize = 0;
+    // download -
+    bool toStdout = false;
+};
+
+// One port's share of the plan.
+struct PortPlan
+{
+    InterfaceParams params;
+    std::string port; // as line.port holds it
+    std::string label;
+    std::string prefix; // "COM5: " in a run on several ports
+    FilePtr trace;
+    std::string target; // download: the file
+    std::string dir;    // fetch: the folder
+};
+
+// The command on one port: its own session (port, trace, meter, protocol, progress), run on the
+// thread that calls Run.
+class PortJob
+{
+public:
+    PortJob(const Plan& plan, PortPlan& port, OutputBoard& board)
+        : m_plan(plan), m_port(port), m_out(board, port.prefix, plan.options.quiet),
+          m_session(port.params, port.trace.release(), board, port.prefix),
+          m_memory(plan.options.memory), m_imagePath(plan.imageBytes.c_str(), wxConvFile)
+    {
+        m_outcome.port = PortLabel(port.params.port);
+        m_outcome.label = port.label;
+        if (const std::optional<PortPath> device = ResolvePortName(port.port))
+            m_outcome.device = device->path;
+    }
+
+    void Run();
+    const PortOutcome& Outcome() const { return m_outcome; }
+    // list: the names, as the device sent them, and whether it sent anything.
+    const std::vector<std::string>& Names() const { return m_names; }
+    std::uint64_t Received() { return m_session.Protocol().BytesReceived(); }
+
+private:
+    struct Downloaded
+    {
+        int status = EXIT_OK;
+        std::uint64_t bytes = 0;
+        std::string target; // the file's bytes
+    };
+
     int Upload();
+    int Verify();
     int Download();
     int List();
     int Fetch();
-
-private:
-    // Downloads one file of the memory into folder/name. The exit status of that file.
-    int DownloadOne(const wxString& memory, const wxString& folder, const wxString& name,
-                    const std::string& what, bool announce);
+    int FetchInto(const std::string& dir);
+    // Downloads one file of the memory into folder/name; label: the progress line's.
+    Downloaded DownloadOne(const wxString& memory, const wxString& folder, const wxString& name,
+                           const std::string& what, const std::string& label);
     // The device's file list without blank entries; sets status when it fails.
     bool FetchList(wxArrayString& names, int& status);
+    // Copies a finished download to standard output.
+    bool CopyToOutput(const std::string& path);
 
-    const CliOptions& m_options;
+    // The window's message for the result, then what it means.
+    int TransferFailed(const std::string& what, const wxString& message, const std::string& meaning);
+    int FileFailed(const std::string& what, const std::string& reason);
+    int PortFailed();
+    int PortLost(const std::string& what);
+    int NameRefused(const std::string& what, const wxString& path, size_t limit);
+    int Failed(const std::string& line);
+
+    const Plan& m_plan;
+    PortPlan& m_port;
+    Messenger m_out;
     DeviceSession m_session;
+    const wxString m_memory;
+    const wxString m_imagePath;
+    PortOutcome m_outcome;
+    std::vector<std::string> m_names;
 };
 
-int Run::Upload()
+void PortJob::Run()
 {
-    const wxString memory(m_options.memory);
-    const std::string file = m_options.operands[0];
-    // Found out before the device is woken for nothing.
-    const ctb::UniqueFd image(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status;
-    if (!image || ::fstat(image.get(), &status) != 0)
-        return FileFailed("upload", "cannot read '" + file + "': " + std::strerror(errno));
-    if (S_ISDIR(status.st_mode))
-        return FileFailed("upload", "'" + file + "' is a folder");
-    const std::uint64_t size = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
-    wxString path;
-    if (!ToPath(file, path))
-        return FileFailed("upload", "the name '" + file + "' does not fit the locale's encoding");
-    std::string deviceName;
-    if (CLongProtocol::FamilyOf(memory) == CLongProtocol::Family::BlockBootloader &&
-        !CLongProtocol::DeviceName(path, CLongProtocol::kMaxHeaderName, deviceName))
-        return NameRefused("upload", path, CLongProtocol::kMaxHeaderName);
+    const Clock::time_point start = Clock::now();
+    int status = EXIT_USAGE;
+    switch (m_plan.options.command)
+    {
+    case CliCommand::Upload:
+        status = Upload();
+        break;
+    case CliCommand::Download:
+        status = Download();
+        break;
+    case CliCommand::List:
+        status = List();
+        break;
+    case CliCommand::Fetch:
+        status = Fetch();
+        break;
+    default:
+        break;
+    }
+    m_outcome.status = status;
+    m_outcome.seconds = SecondsSince(start);
+}
 
-    m_session.Note("upload into \"" + m_options.memory + "\" from " + file + ", " +
+int PortJob::Failed(const std::string& line)
+{
+    m_out.Error(line);
+    m_outcome.error = line;
+    return EXIT_TRANSFER_FAILED;
+}
+
+int PortJob::TransferFailed(const std::string& what, const wxString& message,
+                            const std::string& meaning)
+{
+    Failed(what + " failed: " + (message.empty() ? std::string("error") : message.ToStdString()));
+    if (!meaning.empty())
+        m_out.Detail(meaning);
+    return EXIT_TRANSFER_FAILED;
+}
+
+int PortJob::FileFailed(const std::string& what, const std::string& reason)
+{
+    return TransferFailed(what, "File error", reason + ".");
+}
+
+int PortJob::PortFailed()
+{
+    m_outcome.error = "cannot open " + m_session.OpenFailure();
+    m_out.Error(m_outcome.error);
+    return EXIT_PORT_UNAVAILABLE;
+}
+
+// Said in place of the result's message: "Data error" would blame the device.
+int PortJob::PortLost(const std::string& what)
+{
+    Failed(what + " failed: " + CWatekRoboczy::kPortLost);
+    m_out.Detail("The device or its adapter disappeared during the transfer; plug it in and try "
+                 "again.");
+    return EXIT_TRANSFER_FAILED;
+}
+
+// A name the device cannot be given whole, said before the device is woken.
+int PortJob::NameRefused(const std::string& what, const wxString& path, size_t limit)
+{
+    return FileFailed(what, "the name '" +
+                                EscapePath(Bytes(CLongProtocol::NamePart(path)).substr(0, 64)) +
+                                "' cannot be sent to the device: it must be at most " +
+                                std::to_string(limit) + " bytes, each character one byte (Latin-1)");
+}
+
+int PortJob::Upload()
+{
+    const std::string memory = m_plan.options.memory;
+    const std::string shownMemory = ShownMemory(memory);
+    const std::uint64_t size = m_plan.imageSize;
+    m_outcome.file = m_plan.options.operands[0];
+    m_session.Note("upload into \"" + memory + "\" from " + m_plan.imageShown + ", " +
                    std::to_string(size) + " bytes");
     const Clock::time_point start = Clock::now();
-    // The bootloaders report their percentages; for an E-memory they come from the bytes sent.
-    const bool reports = CLongProtocol::FamilyOf(memory) != CLongProtocol::Family::EMemory;
-    m_session.BeginTransfer("upload", DeviceSession::Direction::Out, reports ? 0 : size);
+    m_session.BeginTransfer("upload", DeviceSession::Direction::Out, size);
     const InterfaceParams& params = m_session.Params();
-    const int result =
-        m_session.Protocol().upload(memory, path, params.orderTimeout, params.writeTimeout);
-    m_session.EndTransfer(result == UPLOAD_OK && !m_session.OpenFailed());
+    int result = UPLOAD_OK;
+    {
+        // Ctrl+C from here on is told what the memory holds.
+        const UploadWatch watch(m_session.Protocol(), m_out.Prefix(), shownMemory, size);
+        result = m_session.Protocol().upload(m_memory, m_imagePath, params.orderTimeout,
+                                             params.writeTimeout);
+    }
+    const bool ok = result == UPLOAD_OK && !m_session.OpenFailed();
+    const std::uint64_t confirmed = m_session.Protocol().ImageBytesConfirmed();
+    m_session.EndTransfer(ok, ok ? size : confirmed);
     m_session.Note("upload result " + std::to_string(result));
+    m_outcome.bytes = ok ? size : confirmed;
 
     if (m_session.OpenFailed())
-        return PortFailed(m_session);
-    if (result != UPLOAD_OK && m_session.PortLost())
-        return PortLost("upload");
-    if (result != UPLOAD_OK)
-        return TransferFailed("upload", UploadResultMessage(result), UploadResultMeaning(result));
-    Info(m_options, UploadResultMessage(result).ToStdString() + ": " + file + " sent into \"" +
-                        m_options.memory + "\" (" + FormatBytes(static_cast<double>(size)) + " in " +
-                        Seconds(start) + ")");
+        return PortFailed();
+    if (!ok)
+    {
+        const int status =
+            m_session.PortLost()
+                ? PortLost("upload")
+                : TransferFailed("upload", UploadResultMessage(result), UploadResultMeaning(result));
+        m_out.Detail(UploadEndText(shownMemory, m_session.Protocol().ImageTouched(), confirmed, size));
+        return status;
+    }
+    m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
+               " sent into \"" + memory + "\" (" + Size(size) + " in " + Seconds(start) + ")");
+    if (m_plan.options.verify)
+        return Verify();
     return EXIT_OK;
 }
 
-int Run::DownloadOne(const wxString& memory, const wxString& folder, const wxString& name,
-                     const std::string& what, bool announce)
+int PortJob::Verify()
 {
+    const std::string shownMemory = ShownMemory(m_plan.options.memory);
+    m_outcome.verified = false;
+    PrivateTempFile readBack;
+    if (!readBack.Create("mirolan-cli-verify"))
+        return FileFailed("verify", std::string("cannot make a temporary file: ") +
+                                        std::strerror(errno));
+    wxString path;
+    ToPath(readBack.Path(), path);
+    m_session.Note("verify: \"" + m_plan.options.memory + "\" read back into " + readBack.Path());
+    m_session.BeginTransfer("verify", DeviceSession::Direction::In, 0);
+    const InterfaceParams& params = m_session.Params();
+    const int result =
+        m_session.Protocol().download(m_memory, path, params.orderTimeout, params.readTimeout);
+    const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
+    const std::uint64_t size = ok ? FileSize(readBack.Path()) : 0;
+    m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(size) : std::nullopt);
+    m_session.Note("verify result " + std::to_string(result) + ", " + std::to_string(size) +
+                   " bytes");
+
+    if (m_session.OpenFailed())
+        return PortFailed();
+    if (!ok)
+        return m_session.PortLost()
+                   ? PortLost("verify")
+                   : TransferFailed("verify", DownloadResultMessage(result),
+                                    "The memory could not be read back whole; the device had "
+                                    "confirmed the upload.");
+    const ReadBackCheck check = CompareReadBack(m_plan.imageBytes, readBack.Path());
+    switch (check.verdict)
+    {
+    case ReadBackCheck::Verdict::Same:
+        m_outcome.verified = true;
+        m_out.Info("Verified: " + shownMemory + " holds " + m_plan.imageShown + " (" +
+                   Size(check.image) + " compared)");
+        return EXIT_OK;
+    case ReadBackCheck::Verdict::Differs:
+        return Failed("verify failed: " + shownMemory + " differs from " + m_plan.imageShown +
+                      " at byte " + std::to_string(check.offset));
+    case ReadBackCheck::Verdict::Short:
+        return Failed("verify failed: " + shownMemory + " read back " +
+                      std::to_string(check.readBack) + " of " + std::to_string(check.image) +
+                      " bytes");
+    case ReadBackCheck::Verdict::Unreadable:
+        break;
+    }
+    return Failed(std::string("verify failed: cannot compare: ") + std::strerror(check.error));
+}
+
+PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString& folder,
+                                         const wxString& name, const std::string& what,
+                                         const std::string& label)
+{
+    Downloaded done;
     // Found out before the device is woken for nothing; the protocol checks them again.
     const wxString path = folder.empty() ? name : folder + "/" + name;
-    const std::string target = PathBytes(path);
+    done.target = PathBytes(path);
     const std::string dir = folder.empty() ? std::string(".") : PathBytes(folder);
     struct stat status;
     if (::stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return FileFailed(what, "there is no folder '" + dir + "'");
-    if (::stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        return FileFailed(what, "'" + target + "' is a folder");
+    {
+        done.status = FileFailed(what, "there is no folder '" + EscapePath(dir) + "'");
+        return done;
+    }
+    if (::stat(done.target.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    {
+        done.status = FileFailed(what, "'" + EscapePath(done.target) + "' is a folder");
+        return done;
+    }
     std::string deviceName;
     if (memory == kDataMemory &&
         !CLongProtocol::DeviceName(path, CLongProtocol::kMaxRequestName, deviceName))
-        return NameRefused(what, path, CLongProtocol::kMaxRequestName);
+    {
+        done.status = NameRefused(what, path, CLongProtocol::kMaxRequestName);
+        return done;
+    }
 
-    m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + target);
-    const Clock::time_point start = Clock::now();
-    m_session.BeginTransfer(what, DeviceSession::Direction::In, 0);
+    m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + done.target);
+    m_session.BeginTransfer(label, DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
     const int result =
         m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
-    m_session.EndTransfer(result == DOWNLOAD_OK && !m_session.OpenFailed());
+    const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
+    if (ok)
+        done.bytes = FileSize(done.target);
+    m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(done.bytes) : std::nullopt);
     m_session.Note(what + " result " + std::to_string(result));
 
     if (m_session.OpenFailed())
-        return PortFailed(m_session);
-    if (result != DOWNLOAD_OK && m_session.PortLost())
-        return PortLost(what);
+        done.status = PortFailed();
+    else if (!ok && m_session.PortLost())
+        done.status = PortLost(what);
     // A data file always begins with its header records: nothing at all means the device has no
     // file of that name (or did not answer), not an empty file.
-    if (result == DOWNLOAD_DATA_ERROR && memory == kDataMemory &&
-        m_session.Protocol().BytesReceived() == 0)
+    else if (result == DOWNLOAD_DATA_ERROR && memory == kDataMemory &&
+             m_session.Protocol().BytesReceived() == 0)
     {
-        Error(what + " failed: nothing received");
-        std::fprintf(stderr, "  The device sent no record for '%s': it holds no such file, or it "
-                             "does not answer.\n",
-                     deviceName.c_str());
-        return EXIT_TRANSFER_FAILED;
+        done.status = Failed(what + " failed: nothing received");
+        m_out.Detail("The device sent no record for '" + EscapeDeviceText(deviceName) +
+                     "': it holds no such file, or it does not answer.");
     }
-    if (result != DOWNLOAD_OK)
-        return TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
-    const std::uint64_t size = ::stat(target.c_str(), &status) == 0
-                                   ? static_cast<std::uint64_t>(status.st_size)
-                                   : 0;
-    if (announce)
-        std::printf("%s\n", target.c_str());
-    Info(m_options, DownloadResultMessage(result).ToStdString() + ": " + target + " (" +
-                        FormatBytes(static_cast<double>(size)) + " in " + Seconds(start) + ")");
-    return EXIT_OK;
+    else if (!ok)
+        done.status =
+            TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
+    return done;
 }
 
-int Run::Download()
+bool PortJob::CopyToOutput(const std::string& path)
 {
+    const ctb::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
+    {
+        Failed(std::string("download failed: cannot read the finished download: ") +
+               std::strerror(errno));
+        return false;
+    }
+    char buffer[64 * 1024];
+    for (;;)
+    {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            Failed(std::string("download failed: cannot read the finished download: ") +
+                   std::strerror(errno));
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (!m_out.Board().ResultBytes(buffer, static_cast<std::size_t>(got)))
+        {
+            Failed(std::string("download failed: cannot write to standard output: ") +
+                   std::strerror(m_out.Board().OutputError()));
+            return false;
+        }
+    }
+}
+
+int PortJob::Download()
+{
+    // Standard output gets only a whole download: it goes into a file of its own first.
+    PrivateTempFile stream;
+    std::string target = m_port.target;
+    if (m_plan.toStdout)
+    {
+        if (!stream.Create("mirolan-cli-download"))
+            return FileFailed("download", std::string("cannot make a temporary file: ") +
+                                              std::strerror(errno));
+        target = stream.Path();
+    }
+    m_outcome.file = m_plan.toStdout ? kStream : target;
     wxString path, folder, name;
-    if (!ToPath(m_options.operands[0], path))
-        return FileFailed("download", "the name '" + m_options.operands[0] +
+    if (!ToPath(target, path))
+        return FileFailed("download", "the name '" + EscapePath(target) +
                                           "' does not fit the locale's encoding");
     SplitPath(path, folder, name);
     if (name.empty())
-        return FileFailed("download", "'" + m_options.operands[0] + "' is a folder");
-    return DownloadOne(wxString(m_options.memory), folder, name, "download", false);
+        return FileFailed("download", "'" + EscapePath(target) + "' is a folder");
+
+    const Clock::time_point start = Clock::now();
+    const Downloaded done = DownloadOne(m_memory, folder, name, "download", "download");
+    if (done.status != EXIT_OK)
+        return done.status;
+    m_outcome.bytes = done.bytes;
+    if (m_plan.toStdout && !CopyToOutput(stream.Path()))
+        return EXIT_TRANSFER_FAILED;
+    m_out.Info(DownloadResultMessage(DOWNLOAD_OK).ToStdString() + ": " +
+               (m_plan.toStdout ? std::string("standard output") : EscapePath(done.target)) +
+               " (" + Size(done.bytes) + " in " + Seconds(start) + ")");
+    return EXIT_OK;
 }
 
-bool Run::FetchList(wxArrayString& names, int& status)
+bool PortJob::FetchList(wxArrayString& names, int& status)
 {
     m_session.Note("file list");
     m_session.BeginTransfer("list", DeviceSession::Direction::In, 0);
@@ -266,7 +521,7 @@ bool Run::FetchList(wxArrayString& names, int& status)
                    std::to_string(listed.size()) + " entries");
     if (m_session.OpenFailed())
     {
-        status = PortFailed(m_session);
+        status = PortFailed();
         return false;
     }
     if (result != 0)
@@ -280,9 +535,8 @@ bool Run::FetchList(wxArrayString& names, int& status)
     }
     // Not an error (a device with no files is silent too), but never to be taken for one.
     if (m_session.Protocol().BytesReceived() == 0)
-        std::fprintf(stderr, "mirolan-cli: %s (is the device on, on this port, in the right "
-                             "mode?)\n",
-                     CWatekRoboczy::kNothingListed);
+        m_out.Error(std::string(CWatekRoboczy::kNothingListed) +
+                    " (is the device on, on this port, in the right mode?)");
     size_t blanks = 0;
     for (const wxString& name : listed)
     {
@@ -293,37 +547,56 @@ bool Run::FetchList(wxArrayString& names, int& status)
             names.Add(name);
     }
     if (blanks > 0)
-        Info(m_options, "The device listed " + std::to_string(blanks) +
-                            " blank entr" + (blanks == 1 ? "y" : "ies") + "; left out.");
+        m_out.Info("The device listed " + std::to_string(blanks) + " blank entr" +
+                   (blanks == 1 ? "y" : "ies") + "; left out.");
     if (names.empty() && m_session.Protocol().BytesReceived() > 0)
-        Info(m_options, "The device listed no files.");
+        m_out.Info("The device listed no files.");
     status = EXIT_OK;
     return true;
 }
 
-int Run::List()
+int PortJob::List()
 {
     wxArrayString names;
     int status = EXIT_OK;
     if (!FetchList(names, status))
         return status;
     for (const wxString& name : names)
-        std::printf("%s\n", Bytes(name).c_str());
+    {
+        m_names.push_back(Bytes(name));
+        if (!m_plan.options.json)
+            m_out.Board().Result(EscapeDeviceText(m_names.back()));
+    }
     return EXIT_OK;
 }
 
-int Run::Fetch()
+int PortJob::Fetch()
 {
-    const std::string dir = m_options.dir;
+    const std::string& dir = m_port.dir;
+    // A run on several ports gives each its own folder in DIR; one made for nothing goes again
+    // (rmdir leaves a folder that got anything).
+    const bool made = m_plan.several && ::mkdir(dir.c_str(), 0777) == 0;
+    if (m_plan.several && !made && errno != EEXIST)
+        return FileFailed("fetch", "cannot make the folder '" + EscapePath(dir) +
+                                       "': " + std::strerror(errno));
+    const int status = FetchInto(dir);
+    if (made)
+        ::rmdir(dir.c_str());
+    return status;
+}
+
+int PortJob::FetchInto(const std::string& dir)
+{
     struct stat status;
     if (::stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return FileFailed("fetch", "there is no folder '" + dir + "'");
+        return FileFailed("fetch", "there is no folder '" + EscapePath(dir) + "'");
     wxString folder;
     if (!ToPath(dir, folder))
-        return FileFailed("fetch", "the name '" + dir + "' does not fit the locale's encoding");
+        return FileFailed("fetch", "the name '" + EscapePath(dir) +
+                                       "' does not fit the locale's encoding");
 
     wxArrayString names;
-    if (m_options.operands.empty())
+    if (m_plan.options.operands.empty())
     {
         int listStatus = EXIT_OK;
         if (!FetchList(names, listStatus))
@@ -331,7 +604,7 @@ int Run::Fetch()
     }
     else
     {
-        for (const std::string& name : m_options.operands)
+        for (const std::string& name : m_plan.options.operands)
             names.Add(CLongProtocol::FromBytes(name.data(), name.size()));
     }
 
@@ -339,56 +612,341 @@ int Run::Fetch()
     size_t failed = 0;
     for (const wxString& name : names)
     {
-        const int result = DownloadOne(kDataMemory, folder, SavedName(name), Bytes(name), true);
-        // Without the port nothing more can come.
-        if (result == EXIT_PORT_UNAVAILABLE)
-            return result;
-        if (result != EXIT_OK)
+        FileOutcome file;
+        file.name = Bytes(name);
+        const std::string shown = EscapeDeviceText(file.name);
+        const wxString saved = SavedName(name);
+        if (m_plan.options.noClobber)
         {
-            worst = result;
+            const std::string existing = PathBytes(folder + "/" + saved);
+            struct stat there;
+            // Whatever is there (a link too) stays: the user has it already.
+            if (::lstat(existing.c_str(), &there) == 0)
+            {
+                file.path = existing;
+                file.result = FileOutcome::Result::Kept;
+                file.bytes = S_ISREG(there.st_mode) ? static_cast<std::uint64_t>(there.st_size) : 0;
+                m_outcome.files.push_back(file);
+                m_out.Info("Kept: " + EscapePath(existing) + " (it exists; not fetched)");
+                continue;
+            }
+        }
+        const Clock::time_point start = Clock::now();
+        const Downloaded done = DownloadOne(wxString(kDataMemory), folder, saved, shown, shown);
+        file.path = done.target;
+        file.bytes = done.bytes;
+        if (done.status == EXIT_OK)
+        {
+            file.result = FileOutcome::Result::Fetched;
+            m_outcome.bytes += done.bytes;
+            if (!m_plan.options.json)
+                m_out.Board().Result(EscapePath(done.target));
+            m_out.Info(DownloadResultMessage(DOWNLOAD_OK).ToStdString() + ": " +
+                       EscapePath(done.target) + " (" + Size(done.bytes) + " in " +
+                       Seconds(start) + ")");
+        }
+        else
+        {
+            file.error = m_outcome.error;
+            worst = done.status;
             ++failed;
         }
+        m_outcome.files.push_back(file);
+        // Without the port nothing more can come.
+        if (done.status == EXIT_PORT_UNAVAILABLE)
+            return done.status;
     }
     if (failed > 0)
-        Error(std::to_string(failed) + " of " + std::to_string(names.size()) +
-              " files not fetched");
+    {
+        m_outcome.error =
+            std::to_string(failed) + " of " + std::to_string(names.size()) + " files not fetched";
+        m_out.Error(m_outcome.error);
+    }
     return worst;
 }
 
+// Reads standard input whole into a private file: the image is complete before the device is
+// woken for it.
+bool ReadStandardInput(PrivateTempFile& image, std::string& error)
+{
+    if (!image.Create("mirolan-cli-stdin"))
+    {
+        error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+        return false;
+    }
+    char buffer[64 * 1024];
+    for (;;)
+    {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            error = std::string("cannot read standard input: ") + std::strerror(errno);
+            return false;
+        }
+        if (got == 0)
+            return true;
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t put = ::write(image.Fd(), buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+            {
+                error = std::string("cannot keep standard input in a temporary file: ") +
+                        std::strerror(errno);
+                return false;
+            }
+            done += put;
+        }
+    }
+}
+
+// The image, checked before any device is woken for nothing (the block bootloader's header must
+// carry its name). False with the reason.
+bool PrepareImage(Plan& plan, PrivateTempFile& stdinCopy, std::string& reason)
+{
+    const std::string& file = plan.options.operands[0];
+    std::string bytes = file;
+    if (file == kStream)
+    {
+        if (!ReadStandardInput(stdinCopy, reason))
+            return false;
+        bytes = stdinCopy.Path();
+        plan.imageShown = "standard input";
+    }
+    else
+        plan.imageShown = EscapePath(file);
+    const ctb::UniqueFd image(::open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status;
+    if (!image || ::fstat(image.get(), &status) != 0)
+    {
+        reason = "cannot read '" + EscapePath(file) + "': " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(status.st_mode))
+    {
+        reason = "'" + EscapePath(file) + "' is a folder";
+        return false;
+    }
+    plan.imageSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    plan.imageBytes = bytes;
+    wxString path;
+    if (!ToPath(bytes, path))
+    {
+        reason = "the name '" + EscapePath(file) + "' does not fit the locale's encoding";
+        return false;
+    }
+    std::string deviceName;
+    if (CLongProtocol::FamilyOf(wxString(plan.options.memory)) == Family::BlockBootloader &&
+        !CLongProtocol::DeviceName(path, CLongProtocol::kMaxHeaderName, deviceName))
+    {
+        reason = "the name '" + EscapePath(Bytes(CLongProtocol::NamePart(path)).substr(0, 64)) +
+                 "' cannot be sent to the device: it must be at most " +
+                 std::to_string(CLongProtocol::kMaxHeaderName) +
+                 " bytes, each character one byte (Latin-1)";
+        return false;
+    }
+    return true;
+}
+
+// A command line the parser let through that this run cannot carry out; empty when it can.
+std::string Refusal(const CliOptions& options, bool several)
+{
+    const CliCommand command = options.command;
+    const Family family = CLongProtocol::FamilyOf(wxString(options.memory));
+    const bool stream = (command == CliCommand::Upload || command == CliCommand::Download) &&
+                        !options.operands.empty() && options.operands[0] == kStream;
+    if (several && command == CliCommand::List)
+        return "list: one port at a time";
+    if (stream && command == CliCommand::Download && several)
+        return "download: standard output ('-') takes the download of one port; give a FILE";
+    if (stream && command == CliCommand::Download && family == Family::DataMemory)
+        return "download: the data file is asked for by FILE's name; give a FILE, not '-'";
+    if (stream && command == CliCommand::Upload && family == Family::BlockBootloader)
+        return "upload: the block bootloader keeps the image under its file's name; give a FILE, "
+               "not '-'";
+    if (options.verify && (command != CliCommand::Upload || family != Family::EMemory))
+        return "--verify: only an upload into an E-memory (E1 to E4) is read back";
+    if (several && command == CliCommand::Download && family == Family::DataMemory &&
+        !PlaceholderInFolder(options.operands[0]))
+        return "download: with several ports the data file's name is what the device is asked "
+               "for: put {port} into FILE's folder, or use fetch";
+    return {};
+}
+
+// Ends the run: a result that could not be written is a failure, and said so.
+int CheckedOutput(const Messenger& out, int status)
+{
+    if (const int error = out.Board().OutputError())
+    {
+        out.Error(std::string("cannot write to standard output: ") + std::strerror(error));
+        return status == EXIT_OK ? EXIT_TRANSFER_FAILED : status;
+    }
+    return status;
+}
+
+// The toolkit makes its shared converters on first use, unguarded: they are made here, before
+// the ports' threads use them.
+void MakeConvertersBeforeThreads()
+{
+    const wxMBConv* const converters[] = {&wxConvISO8859_1,     &wxConvUTF8, &wxConvLibc,
+                                          &wxConvLocal,         &wxConvFile,
+                                          &wxConvWhateverWorks};
+    for (const wxMBConv* conv : converters)
+        wxString("x", *conv).mb_str(*conv);
+}
+
+// Joins every thread it was given, however the scope is left.
+class Threads
+{
+public:
+    Threads() = default;
+    ~Threads()
+    {
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+    template <typename F>
+    void Start(F&& run)
+    {
+        m_threads.emplace_back(std::forward<F>(run));
+    }
+
+private:
+    std::vector<std::thread> m_threads;
+};
 } // namespace
 
 int RunCommand(const CliOptions& options)
 {
     if (options.command == CliCommand::Ports)
-        return ListPorts(options.json);
-
-    std::vector<std::string> notes;
-    const InterfaceParams params = EffectiveInterfaceParams(options.line, notes);
-    for (const std::string& note : notes)
-        Info(options, "mirolan-cli: note: " + note);
-
-    std::FILE* trace = nullptr;
-    if (!options.tracePath.empty())
     {
-        trace = std::fopen(options.tracePath.c_str(), "we");
-        if (!trace)
-            return FileFailed(CommandName(options.command),
-                              "cannot write the trace file '" + options.tracePath +
+        OutputBoard board(ProgressStyle::Quiet, stderr, stdout);
+        const int status = ListPorts(options.json);
+        return CheckedOutput(Messenger(board, "", options.quiet), status);
+    }
+
+    // Every port given, or the one of the settings.
+    std::vector<std::optional<std::string>> given;
+    if (options.ports.empty())
+        given.push_back(options.line.port);
+    else
+        given.assign(options.ports.begin(), options.ports.end());
+    const bool several = given.size() > 1;
+
+    OutputBoard board(ChooseProgressStyle(options.quiet, stderr), stderr, stdout, several);
+    const Messenger out(board, "", options.quiet);
+    const std::string verb = CommandName(options.command);
+
+    std::vector<PortPlan> ports(given.size());
+    for (std::size_t i = 0; i < given.size(); ++i)
+    {
+        LineOverrides line = options.line;
+        line.port = given[i];
+        // The settings' notes once, not once a port.
+        std::vector<std::string> notes;
+        ports[i].params = EffectiveInterfaceParams(line, notes);
+        ports[i].port = std::string(ports[i].params.port.mb_str(wxConvFile));
+        if (i == 0)
+            for (const std::string& note : notes)
+                out.Info("mirolan-cli: note: " + note);
+        // The line settings are the same for every port: said once, each port's own line after.
+        if (options.verbose)
+            for (const std::string& text : DescribeSettingSources(line))
+                if (i == 0 || text.rfind("port:", 0) == 0)
+                    board.Message("mirolan-cli: " + text);
+    }
+
+    const std::string refusal = Refusal(options, several);
+    if (!refusal.empty())
+    {
+        out.Error(refusal);
+        board.Message(UsageHint(options.command));
+        return EXIT_USAGE;
+    }
+    const auto fileFailed = [&](const std::string& reason) {
+        out.Error(verb + " failed: File error");
+        out.Detail(reason + ".");
+        return EXIT_TRANSFER_FAILED;
+    };
+
+    Plan plan(options);
+    plan.several = several;
+    PrivateTempFile stdinCopy;
+    if (options.command == CliCommand::Upload)
+    {
+        std::string reason;
+        if (!PrepareImage(plan, stdinCopy, reason))
+            return fileFailed(reason);
+    }
+    plan.toStdout = options.command == CliCommand::Download && options.operands[0] == kStream;
+    if (options.command == CliCommand::Fetch)
+    {
+        struct stat status;
+        if (::stat(options.dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return fileFailed("there is no folder '" + EscapePath(options.dir) + "'");
+    }
+
+    std::vector<std::string> names;
+    for (const PortPlan& port : ports)
+        names.push_back(port.port);
+    const std::vector<std::string> labels = PortLabels(names);
+    for (std::size_t i = 0; i < ports.size(); ++i)
+    {
+        PortPlan& port = ports[i];
+        port.label = labels[i];
+        port.prefix = several ? port.label + ": " : std::string();
+        if (!options.tracePath.empty())
+        {
+            const std::string path =
+                several ? PerPortPath(options.tracePath, port.label) : options.tracePath;
+            port.trace.reset(std::fopen(path.c_str(), "we"));
+            if (!port.trace)
+                return fileFailed("cannot write the trace file '" + EscapePath(path) +
                                   "': " + std::strerror(errno));
+        }
+        if (options.command == CliCommand::Download)
+            port.target = several ? PerPortPath(options.operands[0], port.label) : options.operands[0];
+        if (options.command == CliCommand::Fetch)
+            port.dir = several ? options.dir + "/" + port.label : options.dir;
     }
-    Run run(options, params, trace);
-    switch (options.command)
+
+    std::vector<std::unique_ptr<PortJob>> jobs;
+    for (PortPlan& port : ports)
+        jobs.push_back(std::make_unique<PortJob>(plan, port, board));
+    if (several)
     {
-    case CliCommand::Upload:
-        return run.Upload();
-    case CliCommand::Download:
-        return run.Download();
-    case CliCommand::List:
-        return run.List();
-    case CliCommand::Fetch:
-        return run.Fetch();
-    default:
-        break;
+        MakeConvertersBeforeThreads();
+        Threads threads;
+        for (const std::unique_ptr<PortJob>& job : jobs)
+            threads.Start([&job] { job->Run(); });
     }
-    return EXIT_USAGE;
+    else
+        jobs.front()->Run();
+    board.Close();
+
+    std::vector<PortOutcome> outcomes;
+    for (const std::unique_ptr<PortJob>& job : jobs)
+        outcomes.push_back(job->Outcome());
+    const int status = several ? CombinedStatus(outcomes) : outcomes.front().status;
+
+    if (several && !options.json && !options.quiet)
+        for (const std::string& line : RunTable(outcomes))
+            board.Message(line);
+    if (options.json)
+    {
+        const std::string document =
+            options.command == CliCommand::List
+                ? ListJson(outcomes.front(), jobs.front()->Received(), jobs.front()->Names())
+                : RunJson(verb,
+                          options.command == CliCommand::Fetch ? std::string() : options.memory,
+                          outcomes, status);
+        board.Result(document);
+    }
+    return CheckedOutput(out, status);
 }

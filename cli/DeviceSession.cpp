@@ -16,18 +16,20 @@ CInterface& Traced(CInterface& port, std::unique_ptr<TraceInterface>& trace, std
 }
 } // namespace
 
-DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, ProgressStyle style)
+DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, OutputBoard& board,
+                             std::string prefix)
     : m_params(params),
       m_port(params.port, new ctb::SerialPort_DCS(LineSettingsOf(params))),
       m_meter(Traced(m_port, m_trace, trace)),
       m_protocol(nullptr),
-      m_style(style)
+      m_board(board),
+      m_prefix(std::move(prefix))
 {
     m_protocol.SetInterface(&m_meter);
     m_protocol.SetProgressListener(this);
     m_meter.SetListener([this] {
         if (m_display)
-            m_display->Bytes(m_direction == Direction::Out ? m_meter.Sent() : m_meter.Received());
+            m_display->Bytes(Moved());
     });
 
     const std::string port(params.port.mb_str(wxConvFile));
@@ -38,9 +40,22 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Pr
     Note("interface " + FormatInterfaceParams(params).ToStdString());
 }
 
+std::uint64_t DeviceSession::Moved() const
+{
+    // An upload's framing and handshakes are no part of the image: the bar counts what the
+    // device confirmed, as the message after a failure does.
+    return m_direction == Direction::Out ? m_protocol.ImageBytesConfirmed() : m_meter.Received();
+}
+
 void DeviceSession::Progress(int percent)
 {
-    if (m_display)
+    if (!m_display)
+        return;
+    // An upload's share comes from the confirmed bytes: the protocol reports some before the
+    // device has answered.
+    if (m_direction == Direction::Out)
+        m_display->Bytes(Moved());
+    else
         m_display->Percent(percent);
 }
 
@@ -50,13 +65,17 @@ void DeviceSession::BeginTransfer(const std::string& label, Direction direction,
     m_display.reset();
     m_meter.ResetCounts();
     m_direction = direction;
-    m_display = std::make_unique<ProgressDisplay>(m_style, stderr, label, expectedBytes);
+    // A port keeps its one row on a board that keeps rows; otherwise each transfer has its own.
+    if (m_row < 0 || !m_board.KeepsRows())
+        m_row = m_board.AddRow();
+    m_display = std::make_unique<ProgressDisplay>(m_board, m_row, m_prefix + label, expectedBytes);
 }
 
-void DeviceSession::EndTransfer(bool succeeded)
+void DeviceSession::EndTransfer(bool succeeded, std::optional<std::uint64_t> bytes)
 {
-    if (m_display && succeeded)
-        m_display->Percent(100);
+    if (!m_display)
+        return;
+    m_display->Finish(succeeded, bytes ? bytes : std::optional<std::uint64_t>(Moved()));
     m_display.reset();
 }
 

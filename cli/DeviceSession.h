@@ -10,15 +10,19 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
-// The device as one command sees it: the serial port with the line settings, optionally traced,
-// metered, and the protocol on top, reporting progress to a display.
+// One port as a command sees it: the serial port with the line settings, optionally traced,
+// metered, and the protocol on top, reporting progress to a display on the board. A run on
+// several ports has one of these a port, each used by that port's thread alone.
 class DeviceSession : private ProgressListener
 {
 public:
-    // trace: an open file for the trace, taken over, or null.
-    DeviceSession(const InterfaceParams& params, std::FILE* trace, ProgressStyle style);
+    // trace: an open file for the trace, taken over, or null. prefix: what the port's progress
+    // lines begin with ("COM5: " in a run on several ports, else empty).
+    DeviceSession(const InterfaceParams& params, std::FILE* trace, OutputBoard& board,
+                  std::string prefix);
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
@@ -28,13 +32,16 @@ public:
 
     enum class Direction
     {
-        Out, // the bytes sent count
+        Out, // an upload: the image bytes the device confirmed count
         In,  // the bytes received count
     };
-    // The display of the next transfer; counts start again.
+    // The display of the next transfer; counts start again. expectedBytes: the image's size for
+    // an upload, else 0.
     void BeginTransfer(const std::string& label, Direction direction, std::uint64_t expectedBytes);
-    // A transfer that succeeded shows 100% last, whatever the protocol reported before.
-    void EndTransfer(bool succeeded);
+    // Only a transfer that succeeded shows 100 % last. bytes, when given, is the count the
+    // closing message says (the file's size); otherwise an upload's bar ends at the image bytes
+    // the device confirmed.
+    void EndTransfer(bool succeeded, std::optional<std::uint64_t> bytes = std::nullopt);
 
     // True when the last transfer could not open the port.
     bool OpenFailed() const { return m_meter.ConnectFailed(); }
@@ -48,13 +55,17 @@ public:
 
 private:
     void Progress(int percent) override;
+    // What the bar counts now.
+    std::uint64_t Moved() const;
 
     InterfaceParams m_params;
     CSerialPort m_port;
     std::unique_ptr<TraceInterface> m_trace;
     MeteredInterface m_meter;
     CLongProtocol m_protocol;
-    ProgressStyle m_style;
+    OutputBoard& m_board;
+    std::string m_prefix;
+    int m_row = -1;
     std::unique_ptr<ProgressDisplay> m_display;
     Direction m_direction = Direction::Out;
 };

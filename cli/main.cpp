@@ -2,6 +2,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
+#include "cli/InterruptedUploads.h"
 #include "protocol/DownloadTarget.h"
 #include "protocol/FileNames.h"
 #include "version/Version.h"
@@ -51,5 +52,7 @@ int main(int argc, char** argv)
     });
     UseByteExactFileNames();
     RemovePartialDownloadsOnSignals();
+    // In front of the removal: says what an interrupted upload left in the memory.
+    ReportInterruptedUploadsOnSignals();
     return RunCommand(parsed.options);
 }

@@ -108,6 +108,22 @@ TEST_F(CliDeviceTest, ListPrintsTheDataFilesOneALine)
     EXPECT_EQ(Lines(r.out), stored);
 }
 
+// -v says, before the transfer, what each setting is and where it came from.
+TEST_F(CliDeviceTest, VerboseNamesEachSettingsSource)
+{
+    StartDevice();
+    const CliResult r = Run({"list", "-v", "-b", "19200"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& expected :
+         std::vector<std::string>{"mirolan-cli: baud: 19200 (option --baud)",
+          "mirolan-cli: read time-out: 200 ms (option --read-timeout)",
+          "mirolan-cli: port: COM1 = " + Device().SlavePath() +
+              " (default; device from environment MIROLAN_COM1)"})
+        EXPECT_NE(r.err.find(expected + "\n"), std::string::npos) << expected << "\n" << r.err;
+    const std::vector<std::string> stored = FilesIn(Device().Dir() + "/data");
+    EXPECT_EQ(Lines(r.out), stored);
+}
+
 TEST_F(CliDeviceTest, FetchWithoutNamesTakesEveryListedFileAsTheDialogNamesIt)
 {
     StartDevice();

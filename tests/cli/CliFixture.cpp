@@ -15,7 +15,9 @@ std::map<std::string, std::string> CliDeviceTest::Com1() const
     return {{"MIROLAN_COM1", m_device->SlavePath()}};
 }
 
-CliResult CliDeviceTest::Run(std::vector<std::string> args, std::map<std::string, std::string> env)
+std::unique_ptr<CliChild> CliDeviceTest::Start(std::vector<std::string> args,
+                                               std::map<std::string, std::string> env,
+                                               const CliStreams& streams)
 {
     // Generous for a device that answers within a millisecond, short enough for a fast suite:
     // the file list alone waits three order time-outs for its end.
@@ -24,7 +26,18 @@ CliResult CliDeviceTest::Run(std::vector<std::string> args, std::map<std::string
     args.insert(args.begin() + (args.empty() ? 0 : 1), kFast.begin(), kFast.end());
     if (m_device)
         env.insert({"MIROLAN_COM1", m_device->SlavePath()});
-    return RunCli(args, env);
+    return std::make_unique<CliChild>(args, env, streams);
+}
+
+CliResult CliDeviceTest::Run(std::vector<std::string> args, std::map<std::string, std::string> env)
+{
+    return Start(std::move(args), std::move(env))->Wait();
+}
+
+CliResult CliDeviceTest::Run(std::vector<std::string> args, std::map<std::string, std::string> env,
+                             const CliStreams& streams)
+{
+    return Start(std::move(args), std::move(env), streams)->Wait();
 }
 
 std::vector<std::string> CliDeviceTest::FilesIn(const std::string& folder)

@@ -21,6 +21,12 @@ protected:
     // Runs mirolan-cli with COM1 on the device and short time-outs for a device that answers at
     // once (the command line's own time-outs, when it gives any, come after and win).
     CliResult Run(std::vector<std::string> args, std::map<std::string, std::string> env = {});
+    CliResult Run(std::vector<std::string> args, std::map<std::string, std::string> env,
+                  const CliStreams& streams);
+    // The same command line and environment, for a child the test acts on while it runs.
+    std::unique_ptr<CliChild> Start(std::vector<std::string> args,
+                                    std::map<std::string, std::string> env = {},
+                                    const CliStreams& streams = {});
     std::map<std::string, std::string> Com1() const;
 
     // The settings file of the temporary home.

@@ -203,13 +203,16 @@ TEST(CliProgressDisplay, LinesOnlyWhenThePercentageMoves)
 {
     FilePtr file(std::tmpfile());
     {
-        ProgressDisplay display(ProgressStyle::Lines, file.get(), "POM002", 0);
+        OutputBoard board(ProgressStyle::Lines, file.get(), nullptr);
+        ProgressDisplay display(board, board.AddRow(), "POM002", 0);
         display.Bytes(100); // no percentage yet: nothing
         display.Percent(0);
         display.Bytes(200);
         display.Percent(0);
         display.Percent(85);
-        display.Percent(136); // the block bootloader's last report goes past 100
+        // The block bootloader's last report goes past 100; only the end shows 100 %.
+        display.Percent(136);
+        display.Finish(true);
     }
     const std::vector<std::string> lines = Lines(Contents(file.get()));
     ASSERT_EQ(lines.size(), 3u);
@@ -223,7 +226,8 @@ TEST(CliProgressDisplay, WithoutReportsThePercentageComesFromTheBytes)
 {
     FilePtr file(std::tmpfile());
     {
-        ProgressDisplay display(ProgressStyle::Lines, file.get(), "upload", 1000);
+        OutputBoard board(ProgressStyle::Lines, file.get(), nullptr);
+        ProgressDisplay display(board, board.AddRow(), "upload", 1000);
         display.Bytes(250);
         display.Bytes(1000);
     }
@@ -237,9 +241,11 @@ TEST(CliProgressDisplay, QuietShowsNothingAndABarEndsItsLine)
 {
     FilePtr quiet(std::tmpfile()), bar(std::tmpfile());
     {
-        ProgressDisplay a(ProgressStyle::Quiet, quiet.get(), "x", 10);
+        OutputBoard quietBoard(ProgressStyle::Quiet, quiet.get(), nullptr);
+        ProgressDisplay a(quietBoard, quietBoard.AddRow(), "x", 10);
         a.Percent(50);
-        ProgressDisplay b(ProgressStyle::Bar, bar.get(), "x", 10);
+        OutputBoard barBoard(ProgressStyle::Bar, bar.get(), nullptr);
+        ProgressDisplay b(barBoard, barBoard.AddRow(), "x", 10);
         b.Percent(50);
     }
     EXPECT_EQ(Contents(quiet.get()), "");

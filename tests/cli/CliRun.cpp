@@ -90,13 +90,12 @@ bool WaitForChild(int pidFd, int timeoutMs)
 }
 } // namespace
 
-CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                 int timeoutMs)
+CliChild::CliChild(const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, const CliStreams& streams)
+    : m_outPath(streams.out.empty() ? m_scratch.Path() + "/out" : streams.out),
+      m_errPath(streams.err.empty() ? m_scratch.Path() + "/err" : streams.err),
+      m_collectOut(streams.out.empty()), m_collectErr(streams.err.empty())
 {
-    CliResult result;
-    TempDir scratch;
-    const std::string outPath = scratch.Path() + "/out", errPath = scratch.Path() + "/err";
-
     std::vector<std::string> argStrings = {CliBinaryPath()};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -115,36 +114,88 @@ CliResult RunCli(const std::vector<std::string>& args, const std::map<std::strin
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // A terminal given for a stream does not become the child's controlling one.
+    const int outFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY;
+    const int errFlags = outFlags;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_addopen(&actions, 0, streams.in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, m_outPath.c_str(), outFlags, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, m_errPath.c_str(), errFlags, 0644);
+    // The stop signals as a user's shell gives them, whatever this process inherited (a
+    // background job has SIGINT ignored, and the program keeps it so).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stop, none;
+    sigemptyset(&stop);
+    sigemptyset(&none);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&stop, signal);
+    posix_spawnattr_setsigdefault(&attributes, &stop);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int spawned =
+        ::posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
     {
         ADD_FAILURE() << CliBinaryPath() << ": " << std::strerror(spawned);
-        return result;
+        m_pid = -1;
+        return;
     }
-
     // Through syscall: Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.
-    const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    const bool ended = pidFd >= 0 && WaitForChild(pidFd, timeoutMs);
+    m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+}
+
+CliChild::~CliChild()
+{
+    if (m_pid > 0)
+    {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }
+    if (m_pidFd >= 0)
+        ::close(m_pidFd);
+}
+
+CliResult CliChild::Wait(int timeoutMs)
+{
+    CliResult result;
+    if (m_pid <= 0)
+        return result;
+    const bool ended = m_pidFd >= 0 && WaitForChild(m_pidFd, timeoutMs);
     if (!ended)
     {
-        ::kill(pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
         ADD_FAILURE() << "mirolan-cli did not end within " << timeoutMs << " ms";
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR)
     {
     }
-    if (pidFd >= 0)
-        ::close(pidFd);
+    m_pid = -1;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadBytes(outPath);
-    result.err = ReadBytes(errPath);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    // A given path (/dev/full, a terminal) is not read back.
+    if (m_collectOut)
+        result.out = ReadBytes(m_outPath);
+    if (m_collectErr)
+        result.err = ReadBytes(m_errPath);
     return result;
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                 int timeoutMs)
+{
+    return CliChild(args, env).Wait(timeoutMs);
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                 const CliStreams& streams, int timeoutMs)
+{
+    return CliChild(args, env, streams).Wait(timeoutMs);
 }

@@ -2,6 +2,8 @@
 
 #include "tests/support/TempHome.h"
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -10,15 +12,49 @@
 struct CliResult
 {
     int status = -1; // exit status; -1 when it did not end by itself (killed, signal)
+    int signal = 0;  // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
 
-// The child gets this process's environment (HOME and XDG_CONFIG_HOME included) with every
-// MIROLAN_COMn removed, then env on top. A run that takes longer than timeoutMs is killed and
-// fails the test.
+// Where the child's standard streams go: a file or device path each; an empty out or err is
+// collected into CliResult.
+struct CliStreams
+{
+    std::string in = "/dev/null";
+    std::string out;
+    std::string err;
+};
+
+// mirolan-cli running as a child process, for a test that acts while it runs. The child gets
+// this process's environment (HOME and XDG_CONFIG_HOME included) with every MIROLAN_COMn removed,
+// then env on top. Killed on destruction if it still runs.
+class CliChild
+{
+public:
+    CliChild(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {},
+             const CliStreams& streams = {});
+    ~CliChild();
+    CliChild(const CliChild&) = delete;
+    CliChild& operator=(const CliChild&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // Waits for its end; one that takes longer than timeoutMs is killed and fails the test.
+    CliResult Wait(int timeoutMs = 60000);
+
+private:
+    TempDir m_scratch;
+    std::string m_outPath, m_errPath;
+    bool m_collectOut, m_collectErr;
+    pid_t m_pid = -1;
+    int m_pidFd = -1;
+};
+
+// Runs it to its end (see CliChild).
 CliResult RunCli(const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env = {}, int timeoutMs = 60000);
+CliResult RunCli(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                 const CliStreams& streams, int timeoutMs = 60000);
 
 std::string CliBinaryPath();
 

@@ -345,7 +345,10 @@ int PortJob::Verify()
     wxString path;
     ToPath(readBack.Path(), path);
     m_session.Note("verify: \"" + m_plan.options.memory + "\" read back into " + readBack.Path());
-    m_session.BeginTransfer("verify", DeviceSession::Direction::In, 0);
+    // The read-back is the image in frames of 256 bytes, each with STX and ETX: its share of
+    // that is the bar's percentage.
+    const std::uint64_t frames = (m_plan.imageSize + 255) / 256;
+    m_session.BeginTransfer("verify", DeviceSession::Direction::In, m_plan.imageSize + 2 * frames);
     const InterfaceParams& params = m_session.Params();
     const int result =
         m_session.Protocol().download(m_memory, path, params.orderTimeout, params.readTimeout);

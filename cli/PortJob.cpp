@@ -1,0 +1,526 @@
+#include "cli/PortJob.h"
+
+#include "cli/EscapedText.h"
+#include "cli/InterruptedUploads.h"
+#include "cli/LinkSettings.h"
+#include "cli/Messages.h"
+#include "cli/Paths.h"
+#include "cli/PrivateTempFile.h"
+#include "cli/ProgressDisplay.h"
+#include "cli/ReadBackCheck.h"
+#include "cli/UploadEnd.h"
+#include "Kody/Watek.h"
+#include "link/PortNames.h"
+#include "link/ctb/UniqueFd.h"
+#include "protocol/FileNames.h"
+#include "protocol/LongProtocol.h"
+#include "protocol/ResultCodes.h"
+#include "protocol/ResultMessages.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Text, not a shared wxString: converting one caches the result in it, and the ports' threads
+// would race on that.
+constexpr const char* kDataMemory = "Data QL series";
+
+double SecondsSince(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+std::string Seconds(Clock::time_point since)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", SecondsSince(since));
+    return text;
+}
+
+std::string Size(std::uint64_t bytes)
+{
+    return FormatBytes(static_cast<double>(bytes));
+}
+
+std::uint64_t FileSize(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+}
+
+// "folder/name" split as the file selection dialog joins it; no folder for a bare name.
+void SplitPath(const wxString& path, wxString& folder, wxString& name)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == wxString::npos)
+    {
+        folder.clear();
+        name = path;
+        return;
+    }
+    folder = slash == 0 ? wxString("/") : path.substr(0, slash);
+    name = path.substr(slash + 1);
+}
+
+// The name a listed file is saved under: ".txt" added when it has no dot.
+wxString SavedName(const wxString& name)
+{
+    return name.find('.') == wxString::npos ? name + ".txt" : name;
+}
+} // namespace
+
+PortJob::PortJob(const Plan& plan, PortPlan& port, OutputBoard& board)
+    : m_plan(plan), m_port(port), m_out(board, port.prefix, plan.options.quiet),
+      m_session(port.params, port.trace.release(), board, port.prefix),
+      m_memory(plan.options.memory), m_imagePath(plan.imageBytes.c_str(), wxConvFile)
+{
+    m_outcome.port = PortLabel(port.params.port);
+    m_outcome.label = port.label;
+    if (const std::optional<PortPath> device = ResolvePortName(port.port))
+        m_outcome.device = device->path;
+}
+
+void PortJob::Run()
+{
+    const Clock::time_point start = Clock::now();
+    int status = EXIT_USAGE;
+    switch (m_plan.options.command)
+    {
+    case CliCommand::Upload:
+        status = Upload();
+        break;
+    case CliCommand::Download:
+        status = Download();
+        break;
+    case CliCommand::List:
+        status = List();
+        break;
+    case CliCommand::Fetch:
+        status = Fetch();
+        break;
+    default:
+        break;
+    }
+    m_outcome.status = status;
+    m_outcome.seconds = SecondsSince(start);
+}
+
+int PortJob::Failed(const std::string& line)
+{
+    m_out.Error(line);
+    m_outcome.error = line;
+    return EXIT_TRANSFER_FAILED;
+}
+
+int PortJob::TransferFailed(const std::string& what, const wxString& message,
+                            const std::string& meaning)
+{
+    Failed(what + " failed: " + (message.empty() ? std::string("error") : message.ToStdString()));
+    if (!meaning.empty())
+        m_out.Detail(meaning);
+    return EXIT_TRANSFER_FAILED;
+}
+
+int PortJob::FileFailed(const std::string& what, const std::string& reason)
+{
+    return TransferFailed(what, "File error", reason + ".");
+}
+
+int PortJob::PortFailed()
+{
+    m_outcome.error = "cannot open " + m_session.OpenFailure();
+    m_out.Error(m_outcome.error);
+    return EXIT_PORT_UNAVAILABLE;
+}
+
+// Said in place of the result's message: "Data error" would blame the device.
+int PortJob::PortLost(const std::string& what)
+{
+    Failed(what + " failed: " + CWatekRoboczy::kPortLost);
+    m_out.Detail("The device or its adapter disappeared during the transfer; plug it in and try "
+                 "again.");
+    return EXIT_TRANSFER_FAILED;
+}
+
+int PortJob::Upload()
+{
+    const std::string memory = m_plan.options.memory;
+    const std::string shownMemory = ShownMemory(memory);
+    const std::uint64_t size = m_plan.imageSize;
+    m_outcome.file = m_plan.options.operands[0];
+    m_session.Note("upload into \"" + memory + "\" from " + m_plan.imageShown + ", " +
+                   std::to_string(size) + " bytes");
+    const Clock::time_point start = Clock::now();
+    m_session.BeginTransfer("upload", DeviceSession::Direction::Out, size);
+    const InterfaceParams& params = m_session.Params();
+    int result = UPLOAD_OK;
+    {
+        // Ctrl+C from here on is told what the memory holds.
+        const UploadWatch watch(m_session.Protocol(), m_out.Prefix(), shownMemory, size);
+        result = m_session.Protocol().upload(m_memory, m_imagePath, params.orderTimeout,
+                                             params.writeTimeout);
+    }
+    const bool ok = result == UPLOAD_OK && !m_session.OpenFailed();
+    const std::uint64_t confirmed = m_session.Protocol().ImageBytesConfirmed();
+    m_session.EndTransfer(ok, ok ? size : confirmed);
+    m_session.Note("upload result " + std::to_string(result));
+    m_outcome.bytes = ok ? size : confirmed;
+
+    if (m_session.OpenFailed())
+        return PortFailed();
+    if (!ok)
+    {
+        const int status =
+            m_session.PortLost()
+                ? PortLost("upload")
+                : TransferFailed("upload", UploadResultMessage(result), UploadResultMeaning(result));
+        m_out.Detail(UploadEndText(shownMemory, m_session.Protocol().ImageTouched(), confirmed, size));
+        return status;
+    }
+    m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
+               " sent into \"" + memory + "\" (" + Size(size) + " in " + Seconds(start) + ")");
+    if (m_plan.options.verify)
+        return Verify();
+    return EXIT_OK;
+}
+
+int PortJob::Verify()
+{
+    const std::string shownMemory = ShownMemory(m_plan.options.memory);
+    m_outcome.verified = false;
+    PrivateTempFile readBack;
+    if (!readBack.Create("mirolan-cli-verify"))
+        return FileFailed("verify", std::string("cannot make a temporary file: ") +
+                                        std::strerror(errno));
+    wxString path;
+    ToPath(readBack.Path(), path);
+    m_session.Note("verify: \"" + m_plan.options.memory + "\" read back into " + readBack.Path());
+    // The read-back is the image in frames of 256 bytes, each with STX and ETX: its share of
+    // that is the bar's percentage.
+    const std::uint64_t frames = (m_plan.imageSize + 255) / 256;
+    m_session.BeginTransfer("verify", DeviceSession::Direction::In, m_plan.imageSize + 2 * frames);
+    const InterfaceParams& params = m_session.Params();
+    const int result =
+        m_session.Protocol().download(m_memory, path, params.orderTimeout, params.readTimeout);
+    const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
+    const std::uint64_t size = ok ? FileSize(readBack.Path()) : 0;
+    m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(size) : std::nullopt);
+    m_session.Note("verify result " + std::to_string(result) + ", " + std::to_string(size) +
+                   " bytes");
+
+    if (m_session.OpenFailed())
+        return PortFailed();
+    if (!ok)
+        return m_session.PortLost()
+                   ? PortLost("verify")
+                   : TransferFailed("verify", DownloadResultMessage(result),
+                                    "The memory could not be read back whole; the device had "
+                                    "confirmed the upload.");
+    const ReadBackCheck check = CompareReadBack(m_plan.imageBytes, readBack.Path());
+    switch (check.verdict)
+    {
+    case ReadBackCheck::Verdict::Same:
+        m_outcome.verified = true;
+        m_out.Info("Verified: " + shownMemory + " holds " + m_plan.imageShown + " (" +
+                   Size(check.image) + " compared)");
+        return EXIT_OK;
+    case ReadBackCheck::Verdict::Differs:
+        return Failed("verify failed: " + shownMemory + " differs from " + m_plan.imageShown +
+                      " at byte " + std::to_string(check.offset));
+    case ReadBackCheck::Verdict::Short:
+        return Failed("verify failed: " + shownMemory + " read back " +
+                      std::to_string(check.readBack) + " of " + std::to_string(check.image) +
+                      " bytes");
+    case ReadBackCheck::Verdict::Unreadable:
+        break;
+    }
+    return Failed(std::string("verify failed: cannot compare: ") + std::strerror(check.error));
+}
+
+PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString& folder,
+                                         const wxString& name, const std::string& what,
+                                         const std::string& label)
+{
+    Downloaded done;
+    // Found out before the device is woken for nothing; the protocol checks them again.
+    const wxString path = folder.empty() ? name : folder + "/" + name;
+    done.target = PathBytes(path);
+    const std::string dir = folder.empty() ? std::string(".") : PathBytes(folder);
+    if (!IsFolder(dir))
+    {
+        done.status = FileFailed(what, "there is no folder '" + EscapePath(dir) + "'");
+        return done;
+    }
+    if (IsFolder(done.target))
+    {
+        done.status = FileFailed(what, "'" + EscapePath(done.target) + "' is a folder");
+        return done;
+    }
+    std::string deviceName;
+    if (memory == kDataMemory &&
+        !CLongProtocol::DeviceName(path, CLongProtocol::kMaxRequestName, deviceName))
+    {
+        done.status = FileFailed(what, UnsendableName(path, CLongProtocol::kMaxRequestName));
+        return done;
+    }
+
+    m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + done.target);
+    m_session.BeginTransfer(label, DeviceSession::Direction::In, 0);
+    const InterfaceParams& params = m_session.Params();
+    const int result =
+        m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
+    const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
+    if (ok)
+        done.bytes = FileSize(done.target);
+    m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(done.bytes) : std::nullopt);
+    m_session.Note(what + " result " + std::to_string(result));
+
+    if (m_session.OpenFailed())
+        done.status = PortFailed();
+    else if (!ok && m_session.PortLost())
+        done.status = PortLost(what);
+    // A data file always begins with its header records: nothing at all means the device has no
+    // file of that name (or did not answer), not an empty file.
+    else if (result == DOWNLOAD_DATA_ERROR && memory == kDataMemory &&
+             m_session.Protocol().BytesReceived() == 0)
+    {
+        done.status = Failed(what + " failed: nothing received");
+        m_out.Detail("The device sent no record for '" + EscapeDeviceText(deviceName) +
+                     "': it holds no such file, or it does not answer.");
+    }
+    else if (!ok)
+        done.status =
+            TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
+    return done;
+}
+
+bool PortJob::CopyToOutput(const std::string& path)
+{
+    const ctb::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
+    {
+        Failed(std::string("download failed: cannot read the finished download: ") +
+               std::strerror(errno));
+        return false;
+    }
+    char buffer[64 * 1024];
+    for (;;)
+    {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            Failed(std::string("download failed: cannot read the finished download: ") +
+                   std::strerror(errno));
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (!m_out.Board().ResultBytes(buffer, static_cast<std::size_t>(got)))
+        {
+            Failed(std::string("download failed: cannot write to standard output: ") +
+                   std::strerror(m_out.Board().OutputError()));
+            return false;
+        }
+    }
+}
+
+int PortJob::Download()
+{
+    // Standard output gets only a whole download: it goes into a file of its own first.
+    PrivateTempFile stream;
+    std::string target = m_port.target;
+    if (m_plan.toStdout)
+    {
+        if (!stream.Create("mirolan-cli-download"))
+            return FileFailed("download", std::string("cannot make a temporary file: ") +
+                                              std::strerror(errno));
+        target = stream.Path();
+    }
+    m_outcome.file = m_plan.toStdout ? kStream : target;
+    wxString path, folder, name;
+    if (!ToPath(target, path))
+        return FileFailed("download", "the name '" + EscapePath(target) +
+                                          "' does not fit the locale's encoding");
+    SplitPath(path, folder, name);
+    if (name.empty())
+        return FileFailed("download", "'" + EscapePath(target) + "' is a folder");
+
+    const Clock::time_point start = Clock::now();
+    const Downloaded done = DownloadOne(m_memory, folder, name, "download", "download");
+    if (done.status != EXIT_OK)
+        return done.status;
+    m_outcome.bytes = done.bytes;
+    if (m_plan.toStdout && !CopyToOutput(stream.Path()))
+        return EXIT_TRANSFER_FAILED;
+    m_out.Info(DownloadResultMessage(DOWNLOAD_OK).ToStdString() + ": " +
+               (m_plan.toStdout ? std::string("standard output") : EscapePath(done.target)) +
+               " (" + Size(done.bytes) + " in " + Seconds(start) + ")");
+    return EXIT_OK;
+}
+
+bool PortJob::FetchList(wxArrayString& names, int& status)
+{
+    m_session.Note("file list");
+    m_session.BeginTransfer("list", DeviceSession::Direction::In, 0);
+    const InterfaceParams& params = m_session.Params();
+    wxArrayString listed;
+    const int result =
+        m_session.Protocol().PobierzListePlikow(listed, params.orderTimeout, params.readTimeout);
+    m_session.EndTransfer(false);
+    m_session.Note("file list result " + std::to_string(result) + ", " +
+                   std::to_string(listed.size()) + " entries");
+    if (m_session.OpenFailed())
+    {
+        status = PortFailed();
+        return false;
+    }
+    if (result != 0)
+    {
+        status = m_session.PortLost()
+                     ? PortLost("list")
+                     : TransferFailed("list", DownloadResultMessage(result),
+                                      "The file list did not arrive whole: the device sent "
+                                      "something that is no list entry, or too many.");
+        return false;
+    }
+    // Not an error (a device with no files is silent too), but never to be taken for one.
+    if (m_session.Protocol().BytesReceived() == 0)
+        m_out.Error(std::string(CWatekRoboczy::kNothingListed) +
+                    " (is the device on, on this port, in the right mode?)");
+    size_t blanks = 0;
+    for (const wxString& name : listed)
+    {
+        // A blank entry names no file that could be asked for.
+        if (name.empty())
+            ++blanks;
+        else
+            names.Add(name);
+    }
+    if (blanks > 0)
+        m_out.Info("The device listed " + std::to_string(blanks) + " blank entr" +
+                   (blanks == 1 ? "y" : "ies") + "; left out.");
+    if (names.empty() && m_session.Protocol().BytesReceived() > 0)
+        m_out.Info("The device listed no files.");
+    status = EXIT_OK;
+    return true;
+}
+
+int PortJob::List()
+{
+    wxArrayString names;
+    int status = EXIT_OK;
+    if (!FetchList(names, status))
+        return status;
+    for (const wxString& name : names)
+    {
+        m_names.push_back(Bytes(name));
+        if (!m_plan.options.json)
+            m_out.Board().Result(EscapeDeviceText(m_names.back()));
+    }
+    return EXIT_OK;
+}
+
+int PortJob::Fetch()
+{
+    const std::string& dir = m_port.dir;
+    // A run on several ports gives each its own folder in DIR; one made for nothing goes again
+    // (rmdir leaves a folder that got anything).
+    const bool made = m_plan.several && ::mkdir(dir.c_str(), 0777) == 0;
+    if (m_plan.several && !made && errno != EEXIST)
+        return FileFailed("fetch", "cannot make the folder '" + EscapePath(dir) +
+                                       "': " + std::strerror(errno));
+    const int status = FetchInto(dir);
+    if (made)
+        ::rmdir(dir.c_str());
+    return status;
+}
+
+int PortJob::FetchInto(const std::string& dir)
+{
+    if (!IsFolder(dir))
+        return FileFailed("fetch", "there is no folder '" + EscapePath(dir) + "'");
+    wxString folder;
+    if (!ToPath(dir, folder))
+        return FileFailed("fetch", "the name '" + EscapePath(dir) +
+                                       "' does not fit the locale's encoding");
+
+    wxArrayString names;
+    if (m_plan.options.operands.empty())
+    {
+        int listStatus = EXIT_OK;
+        if (!FetchList(names, listStatus))
+            return listStatus;
+    }
+    else
+    {
+        for (const std::string& name : m_plan.options.operands)
+            names.Add(CLongProtocol::FromBytes(name.data(), name.size()));
+    }
+
+    int worst = EXIT_OK;
+    size_t failed = 0;
+    for (const wxString& name : names)
+    {
+        FileOutcome file;
+        file.name = Bytes(name);
+        const std::string shown = EscapeDeviceText(file.name);
+        const wxString saved = SavedName(name);
+        if (m_plan.options.noClobber)
+        {
+            const std::string existing = PathBytes(folder + "/" + saved);
+            struct stat there;
+            // Whatever is there (a link too) stays: the user has it already.
+            if (::lstat(existing.c_str(), &there) == 0)
+            {
+                file.path = existing;
+                file.result = FileOutcome::Result::Kept;
+                file.bytes = S_ISREG(there.st_mode) ? static_cast<std::uint64_t>(there.st_size) : 0;
+                m_outcome.files.push_back(file);
+                m_out.Info("Kept: " + EscapePath(existing) + " (it exists; not fetched)");
+                continue;
+            }
+        }
+        const Clock::time_point start = Clock::now();
+        const Downloaded done = DownloadOne(wxString(kDataMemory), folder, saved, shown, shown);
+        file.path = done.target;
+        file.bytes = done.bytes;
+        if (done.status == EXIT_OK)
+        {
+            file.result = FileOutcome::Result::Fetched;
+            m_outcome.bytes += done.bytes;
+            if (!m_plan.options.json)
+                m_out.Board().Result(EscapePath(done.target));
+            m_out.Info(DownloadResultMessage(DOWNLOAD_OK).ToStdString() + ": " +
+                       EscapePath(done.target) + " (" + Size(done.bytes) + " in " +
+                       Seconds(start) + ")");
+        }
+        else
+        {
+            file.error = m_outcome.error;
+            worst = done.status;
+            ++failed;
+        }
+        m_outcome.files.push_back(file);
+        // Without the port nothing more can come.
+        if (done.status == EXIT_PORT_UNAVAILABLE)
+            return done.status;
+    }
+    if (failed > 0)
+    {
+        m_outcome.error =
+            std::to_string(failed) + " of " + std::to_string(names.size()) + " files not fetched";
+        m_out.Error(m_outcome.error);
+    }
+    return worst;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "cli/DeviceSession.h"
+#include "cli/ExitStatus.h"
+#include "cli/Messenger.h"
+#include "cli/RunPlan.h"
+#include "cli/RunReport.h"
+
+#include <wx/arrstr.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The command on one port: its own session (port, trace, meter, protocol, progress), run on the
+// thread that calls Run.
+class PortJob
+{
+public:
+    // Takes over the port's trace file.
+    PortJob(const Plan& plan, PortPlan& port, OutputBoard& board);
+
+    void Run();
+    const PortOutcome& Outcome() const { return m_outcome; }
+    // list: the names, as the device sent them, and whether it sent anything.
+    const std::vector<std::string>& Names() const { return m_names; }
+    std::uint64_t Received() { return m_session.Protocol().BytesReceived(); }
+
+private:
+    struct Downloaded
+    {
+        int status = EXIT_OK;
+        std::uint64_t bytes = 0;
+        std::string target; // the file's bytes
+    };
+
+    int Upload();
+    int Verify();
+    int Download();
+    int List();
+    int Fetch();
+    int FetchInto(const std::string& dir);
+    // Downloads one file of the memory into folder/name; label: the progress line's.
+    Downloaded DownloadOne(const wxString& memory, const wxString& folder, const wxString& name,
+                           const std::string& what, const std::string& label);
+    // The device's file list without blank entries; sets status when it fails.
+    bool FetchList(wxArrayString& names, int& status);
+    // Copies a finished download to standard output.
+    bool CopyToOutput(const std::string& path);
+
+    // The window's message for the result, then what it means.
+    int TransferFailed(const std::string& what, const wxString& message, const std::string& meaning);
+    int FileFailed(const std::string& what, const std::string& reason);
+    int PortFailed();
+    int PortLost(const std::string& what);
+    int Failed(const std::string& line);
+
+    const Plan& m_plan;
+    PortPlan& m_port;
+    Messenger m_out;
+    DeviceSession m_session;
+    const wxString m_memory;
+    const wxString m_imagePath;
+    PortOutcome m_outcome;
+    std::vector<std::string> m_names;
+};

@@ -1,6 +1,7 @@
 #include "cli/Paths.h"
 
 #include "cli/EscapedText.h"
+#include "protocol/FileNames.h"
 #include "protocol/LongProtocol.h"
 
 #include <sys/stat.h>
@@ -18,7 +19,8 @@ bool ToPath(const std::string& bytes, wxString& path)
 
 std::string UnsendableName(const wxString& path, std::size_t limit)
 {
-    return "the name '" + EscapePath(Bytes(CLongProtocol::NamePart(path)).substr(0, 64)) +
+    // Shown as the user typed it: a name without a Latin-1 form has no bytes in that form.
+    return "the name '" + EscapePath(PathBytes(CLongProtocol::NamePart(path)).substr(0, 64)) +
            "' cannot be sent to the device: it must be at most " + std::to_string(limit) +
            " bytes, each character one byte (Latin-1)";
 }

@@ -206,7 +206,7 @@ TEST_F(CliDeviceTest, NameWithoutALatin1FormIsRefusedBeforeThePortOpens)
         // No device at all: the port is never reached.
         const CliResult r = Run(args, {{"MIROLAN_COM1", WorkPath("no-such-tty")}});
         EXPECT_EQ(r.status, 1) << args[0];
-        EXPECT_TRUE(Has(r.err, "cannot be sent to the device")) << r.err;
+        EXPECT_TRUE(Has(r.err, "the name '" + name + "' cannot be sent to the device")) << r.err;
         EXPECT_TRUE(Has(r.err, "Latin-1")) << r.err;
     }
     EXPECT_EQ(ReadBytes(WorkPath(name)), "image");

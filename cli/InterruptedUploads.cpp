@@ -1,7 +1,7 @@
 #include "cli/InterruptedUploads.h"
 
-#include "cli/PrivateTempFile.h"
 #include "cli/UploadEnd.h"
+#include "protocol/RemovedOnStop.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -32,7 +32,6 @@ struct Slot
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the flags");
 Slot g_slots[32];
 
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_previous[std::size(kStopSignals)];
 
 void Copy(char* to, std::size_t capacity, const std::string& from)
@@ -81,7 +80,7 @@ void OnStop(int signal, siginfo_t* info, void* context)
         line[length++] = '\n';
         WriteAll(line, length);
     }
-    RemovePrivateTempFiles();
+    RemoveRegisteredFilesNow();
     errno = saved;
 
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i)

@@ -5,8 +5,8 @@
 #include <string>
 
 // A file of this process alone (mode 0600) in $TMPDIR, or /tmp: an image read from standard
-// input, a download bound for standard output, a read-back. Removed when it goes, and by
-// RemovePrivateTempFiles when a stop signal ends the process.
+// input, a download bound for standard output, a read-back. Removed when it goes, and when a
+// stop signal ends the process (see RemovedOnStop).
 class PrivateTempFile
 {
 public:
@@ -28,7 +28,3 @@ private:
     std::string m_path;
     int m_slot = -1;
 };
-
-// Removes every private temporary there is now. Only async-signal-safe calls: for the handler of
-// a stop signal.
-void RemovePrivateTempFiles();

@@ -1,19 +1,18 @@
 #include "protocol/DownloadTarget.h"
 
 #include "protocol/FileNames.h"
+#include "protocol/RemovedOnStop.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -23,76 +22,12 @@ constexpr int kMaxLinks = 40;
 constexpr char kTempSuffix[] = ".part-XXXXXX";
 
 // --- what a signal handler may remove ---------------------------------------------------------
-// Plain buffers handed over by atomic flags: the handler may touch nothing else.
-enum SlotState : int
-{
-    Free,
-    Filling,
-    Live
-};
-struct Slot
-{
-    std::atomic<int> state{Free};
-    char path[PATH_MAX];
-};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the flags");
-Slot g_slots[16];
-
-int Register(const std::string& path)
-{
-    if (path.size() >= PATH_MAX)
-        return -1;
-    for (int i = 0; i < static_cast<int>(std::size(g_slots)); ++i)
-    {
-        int expected = Free;
-        if (g_slots[i].state.compare_exchange_strong(expected, Filling))
-        {
-            std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
-            g_slots[i].state.store(Live, std::memory_order_release);
-            return i;
-        }
-    }
-    // All taken: the download still works, only a signal would leave its temporary behind.
-    return -1;
-}
-
-void Unregister(int slot)
-{
-    if (slot >= 0)
-        g_slots[slot].state.store(Free, std::memory_order_release);
-}
-
 void RemoveLiveTemporaries(int signal)
 {
-    for (Slot& slot : g_slots)
-        if (slot.state.load(std::memory_order_acquire) == Live)
-            ::unlink(slot.path);
+    RemoveRegisteredFilesNow();
     // SA_RESETHAND restored the default action: this one ends the process.
     ::raise(signal);
 }
-
-const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// Between mkostemp and Register a stop signal would leave the new temporary unknown to the
-// handler; this thread takes such a signal only once the temporary is registered.
-class StopSignalsHeld
-{
-public:
-    StopSignalsHeld()
-    {
-        sigset_t stop;
-        sigemptyset(&stop);
-        for (int signal : kStopSignals)
-            sigaddset(&stop, signal);
-        pthread_sigmask(SIG_BLOCK, &stop, &m_old);
-    }
-    ~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
-    StopSignalsHeld(const StopSignalsHeld&) = delete;
-    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
-private:
-    sigset_t m_old;
-};
 
 // --- paths ------------------------------------------------------------------------------------
 // Everything up to and with the last '/': empty for a bare name.
@@ -246,7 +181,7 @@ bool DownloadTarget::OpenBytes(const std::string& path)
         m_fd.reset(::mkostemp(temp.data(), O_CLOEXEC));
         if (!m_fd)
             return false;
-        m_slot = Register(temp);
+        m_slot = RemoveOnStop(temp);
     }
     m_final = final;
     m_temp = temp;
@@ -313,7 +248,7 @@ void DownloadTarget::Discard()
 void DownloadTarget::Reset()
 {
     m_fd.reset();
-    Unregister(m_slot);
+    ForgetOnStop(m_slot);
     m_slot = -1;
     m_final.clear();
     m_temp.clear();

@@ -60,6 +60,6 @@ private:
 
 // For processes that a signal may end (the command-line tool); call once. On SIGINT, SIGTERM or
 // SIGHUP the temporaries of all open targets are removed, then the signal takes its default
-// effect. A signal the process ignores stays ignored. The handler knows 16 open targets at a
-// time; a further one still works but would be left behind.
+// effect. A signal the process ignores stays ignored. The handler knows 64 open files at a time
+// (see RemovedOnStop); a further one still works but would be left behind.
 void RemovePartialDownloadsOnSignals();

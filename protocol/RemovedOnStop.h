@@ -1,0 +1,34 @@
+#pragma once
+
+#include <signal.h>
+
+#include <string>
+
+// Files that a stop signal (SIGINT, SIGTERM, SIGHUP) ending the process must not leave behind:
+// the temporaries of downloads and the command line's private copies. One table for all of
+// them, which a signal handler may walk.
+
+// The stop signals, in the order handlers are installed for them.
+inline constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Registers path; returns its slot, or -1 when all 64 are taken (the file then still works, only
+// a signal would leave it behind) or the path is too long.
+int RemoveOnStop(const std::string& path);
+// Forgets a slot (-1 is ignored). Unlink the file before: a signal in between then finds nothing.
+void ForgetOnStop(int slot);
+// Removes every registered file. Only async-signal-safe calls, errno kept: for a handler.
+void RemoveRegisteredFilesNow();
+
+// Holds the stop signals off this thread while it lives: between making a file and registering
+// it a signal would leave the file unknown to the handler.
+class StopSignalsHeld
+{
+public:
+    StopSignalsHeld();
+    ~StopSignalsHeld();
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t m_old;
+};

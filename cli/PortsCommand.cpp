@@ -1,12 +1,12 @@
 #include "cli/PortsCommand.h"
 
 #include "cli/ExitStatus.h"
+#include "cli/JsonText.h"
 #include "link/PortDiscovery.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 #include "link/ctb/SerialPort.h"
 
-#include <wx/string.h>
 
 #include <cstdio>
 #include <string>
@@ -65,59 +65,33 @@ std::string ComNames(const std::vector<int>& numbers)
     return text;
 }
 
-// Text from sysfs is whatever the device says: valid UTF-8 goes out as it is, any other byte as
-// the character of the same number, so that the document is always valid.
-std::string Json(const std::string& text)
-{
-    const bool utf8 = text.empty() || !wxString::FromUTF8(text.data(), text.size()).empty();
-    std::string out = "\"";
-    for (unsigned char c : text)
-    {
-        if (c == '"' || c == '\\')
-            out += std::string("\\") + static_cast<char>(c);
-        else if (c < 0x20 || (c >= 0x80 && !utf8))
-        {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        }
-        else
-            out += static_cast<char>(c);
-    }
-    return out + "\"";
-}
-
-std::string JsonList(const std::vector<std::string>& items)
-{
-    std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i)
-        out += (i ? ", " : "") + Json(items[i]);
-    return out + "]";
-}
-
 void PrintJson(const std::vector<PortRow>& rows, const std::vector<SerialDevice>& devices)
 {
-    std::printf("{\n  \"ports\": [\n");
-    for (size_t i = 0; i < rows.size(); ++i)
-        std::printf("    {\"port\": \"COM%d\", \"device\": %s, \"source\": %s, \"state\": %s}%s\n",
-                    rows[i].number, Json(rows[i].device).c_str(), Json(rows[i].source).c_str(),
-                    Json(rows[i].state).c_str(), i + 1 < rows.size() ? "," : "");
-    std::printf("  ],\n  \"devices\": [\n");
-    for (size_t i = 0; i < devices.size(); ++i)
+    JsonDocument ports = JsonDocument::array();
+    for (const PortRow& row : rows)
+        ports.push_back({{"port", "COM" + std::to_string(row.number)},
+                         {"device", row.device},
+                         {"source", row.source},
+                         {"state", row.state}});
+    JsonDocument found = JsonDocument::array();
+    for (const SerialDevice& d : devices)
     {
-        const SerialDevice& d = devices[i];
-        std::vector<std::string> coms;
+        JsonDocument coms = JsonDocument::array();
         for (int number : d.comNumbers)
             coms.push_back("COM" + std::to_string(number));
-        std::printf("    {\"name\": %s, \"path\": %s, \"by_id\": %s, \"vendor_id\": %s, "
-                    "\"product_id\": %s, \"manufacturer\": %s, \"product\": %s, \"serial\": %s, "
-                    "\"ports\": %s}%s\n",
-                    Json(d.name).c_str(), Json(d.path).c_str(), JsonList(d.byId).c_str(),
-                    Json(d.vendorId).c_str(), Json(d.productId).c_str(),
-                    Json(d.manufacturer).c_str(), Json(d.product).c_str(), Json(d.serial).c_str(),
-                    JsonList(coms).c_str(), i + 1 < devices.size() ? "," : "");
+        found.push_back({{"name", d.name},
+                         {"path", d.path},
+                         {"by_id", d.byId},
+                         {"vendor_id", d.vendorId},
+                         {"product_id", d.productId},
+                         {"manufacturer", d.manufacturer},
+                         {"product", d.product},
+                         {"serial", d.serial},
+                         {"ports", std::move(coms)}});
     }
-    std::printf("  ]\n}\n");
+    // What sysfs says is whatever the device says: JsonText keeps the document valid.
+    const JsonDocument document = {{"ports", std::move(ports)}, {"devices", std::move(found)}};
+    std::printf("%s\n", JsonText(document).c_str());
 }
 
 void PrintText(const std::vector<PortRow>& rows, const std::vector<SerialDevice>& devices)

@@ -2,8 +2,7 @@
 
 #include "cli/EscapedText.h"
 #include "cli/ExitStatus.h"
-
-#include <nlohmann/json.hpp>
+#include "cli/JsonText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +10,7 @@
 
 namespace
 {
-// Keys in the order written: the port first, as a reader looks for it.
-using json = nlohmann::ordered_json;
-
-std::string Dump(const json& document)
-{
-    // A path's bytes need not be UTF-8: replaced, never an invalid document (nor an exception).
-    return document.dump(2, ' ', false, json::error_handler_t::replace);
-}
+using json = JsonDocument;
 
 const char* FileResultWord(FileOutcome::Result result)
 {
@@ -147,7 +139,7 @@ std::string RunJson(const std::string& command, const std::string& memory,
         rows.push_back(std::move(row));
     }
     document["ports"] = std::move(rows);
-    return Dump(document);
+    return JsonText(document);
 }
 
 std::string ListJson(const PortOutcome& port, std::uint64_t receivedBytes,
@@ -160,5 +152,5 @@ std::string ListJson(const PortOutcome& port, std::uint64_t receivedBytes,
     for (const std::string& name : names)
         files.push_back(Latin1ToUtf8(name));
     document["files"] = std::move(files);
-    return Dump(document);
+    return JsonText(document);
 }

@@ -179,24 +179,9 @@ std::vector<std::string> Screen(const std::string& stream)
     return lines;
 }
 
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::string Contents(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        text += static_cast<char>(c);
-    return text;
-}
-
 TEST(CliOutputBoard, RowsAreRedrawnInPlaceBelowEveryMessage)
 {
-    std::unique_ptr<std::FILE, FileCloser> err(std::tmpfile()), out(std::tmpfile());
+    FilePtr err(std::tmpfile()), out(std::tmpfile());
     {
         OutputBoard board(ProgressStyle::Bar, err.get(), out.get(), true);
         const int a = board.AddRow(), b = board.AddRow(), c = board.AddRow();
@@ -219,7 +204,7 @@ TEST(CliOutputBoard, RowsAreRedrawnInPlaceBelowEveryMessage)
 
 TEST(CliOutputBoard, OneTransferAfterAnotherEachKeepsItsLine)
 {
-    std::unique_ptr<std::FILE, FileCloser> err(std::tmpfile());
+    FilePtr err(std::tmpfile());
     {
         OutputBoard board(ProgressStyle::Bar, err.get(), nullptr);
         for (const char* name : {"POM001", "POM002"})
@@ -275,7 +260,7 @@ TEST(CliJson, NamesBecomeUtf8AndBadBytesOfAPathAreReplaced)
 // last one all the same.
 TEST(CliProgressDisplay, ATerminalIsRedrawnAtMostTenTimesASecond)
 {
-    std::unique_ptr<std::FILE, FileCloser> err(std::tmpfile());
+    FilePtr err(std::tmpfile());
     const auto start = std::chrono::steady_clock::now();
     {
         OutputBoard board(ProgressStyle::Bar, err.get(), nullptr);

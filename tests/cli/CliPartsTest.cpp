@@ -20,23 +20,6 @@
 
 namespace
 {
-// What was written to a temporary file so far.
-std::string Contents(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;)
-        text += static_cast<char>(c);
-    return text;
-}
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 TEST(CliSavedSettings, WithNothingSavedTheWindowsDefaultsAndNoFileWritten)
 {
     TempHome home;

@@ -6,6 +6,7 @@
 #include "tests/support/PtyPair.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 
@@ -82,14 +83,19 @@ TEST(CliPorts, ListsTheMachinesSerialDevicesAsTextAndJson)
 
     const CliResult json = RunCli({"ports", "--json"}, env);
     EXPECT_EQ(json.status, 0) << json.err;
-    for (const std::string& part :
-         {std::string("{\"port\": \"COM3\", \"device\": \"") + byId + "\", \"source\": \"MIROLAN_COM3\"",
-          std::string("\"name\": \"ttyUSB0\""), std::string("\"vendor_id\": \"0403\""),
-          std::string("\"serial\": \"A10K1234\""), std::string("\"by_id\": [\"") + byId + "\"]",
-          std::string("\"ports\": [\"COM3\", \"COM5\"]"), std::string("\"ports\": [\"COM1\"]")})
-        EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
-    EXPECT_EQ('{', json.out.front());
-    EXPECT_EQ("}\n", json.out.substr(json.out.size() - 2));
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    ASSERT_EQ(document["ports"].size(), 16u) << json.out;
+    EXPECT_EQ(document["ports"][2],
+              nlohmann::json({{"port", "COM3"}, {"device", byId}, {"source", "MIROLAN_COM3"},
+                              {"state", document["ports"][2]["state"]}}));
+    const nlohmann::json& devices = document["devices"];
+    ASSERT_EQ(devices.size(), 3u) << json.out;
+    EXPECT_EQ(devices[0]["name"], "ttyUSB0");
+    EXPECT_EQ(devices[0]["vendor_id"], "0403");
+    EXPECT_EQ(devices[0]["serial"], "A10K1234");
+    EXPECT_EQ(devices[0]["by_id"], nlohmann::json::array({byId}));
+    EXPECT_EQ(devices[0]["ports"], nlohmann::json::array({"COM3", "COM5"}));
+    EXPECT_EQ(devices[2]["ports"], nlohmann::json::array({"COM1"}));
 
     // --port takes the bare names.
     for (const char* port : {"ttyUSB0", FakeSysfs::kFtdiLink})

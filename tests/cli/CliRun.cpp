@@ -199,3 +199,13 @@ CliResult RunCli(const std::vector<std::string>& args, const std::map<std::strin
 {
     return CliChild(args, env, streams).Wait(timeoutMs);
 }
+
+std::string Contents(std::FILE* file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += static_cast<char>(c);
+    return text;
+}

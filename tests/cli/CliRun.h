@@ -4,7 +4,9 @@
 
 #include <sys/types.h>
 
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,14 @@ std::vector<std::string> Lines(const std::string& text);
 // The lines of a trace with the time column taken off ("->    05 ..."); a line whose time column
 // is not seconds with six decimals comes back whole, after "BAD TIME: ".
 std::vector<std::string> TraceEntries(const std::string& trace);
+
+// What was written so far to a temporary file (std::tmpfile) that a test hands to the code.
+std::string Contents(std::FILE* file);
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Whole files, as bytes.
 std::string ReadBytes(const std::string& path);

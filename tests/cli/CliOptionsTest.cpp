@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 
 namespace
@@ -355,10 +354,19 @@ TEST(CliMemoryNames, AliasesAndLabelsInAnyCase)
 // The long options a text names.
 std::set<std::string> OptionsNamedIn(const std::string& text)
 {
+    // "--" then lower-case letters and inner dashes, ending in a letter.
     std::set<std::string> names;
-    const std::regex option("--[a-z][a-z-]*[a-z]");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-        names.insert(it->str());
+    const auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+    for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2))
+    {
+        std::size_t end = at + 2;
+        while (end < text.size() && (letter(text[end]) || text[end] == '-'))
+            ++end;
+        while (end > at + 2 && text[end - 1] == '-')
+            --end;
+        if (end > at + 2 && letter(text[at + 2]))
+            names.insert(text.substr(at, end - at));
+    }
     return names;
 }
 

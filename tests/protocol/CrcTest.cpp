@@ -34,8 +34,9 @@ TEST(Crc16, GivesTheCheckValue)
 
 TEST(Crc16, AgreesWithTheBitwiseDefinition)
 {
-    // Every byte value alone reaches every entry of the table; after a first byte, the table
-    // entry is picked by the running CRC too.
+    // Every byte value alone reaches every entry of the first table; after a first byte, the
+    // entry is picked by the running CRC too. Every length up to a long block and one more takes
+    // every table at every offset, with and without a tail of single bytes.
     for (unsigned first = 0; first < 256; ++first)
         for (unsigned second : {0x00u, 0x5Au, 0xFFu})
         {

@@ -65,13 +65,13 @@ std::size_t LineTiming::InboundCount() const
     return count;
 }
 
-std::optional<LineTiming::Clock::time_point> LineTiming::NextDelivery() const
+std::optional<LineTiming::Wake> LineTiming::NextDelivery() const
 {
     if (m_in.empty())
         return std::nullopt;
     const Burst& burst = m_in.front();
-    const std::size_t last = std::min(burst.taken + m_sliceBytes, burst.bytes.size()) - 1;
-    return burst.ArrivalOf(last, m_byteTime);
+    const std::size_t end = std::min(burst.taken + m_sliceBytes, burst.bytes.size());
+    return Wake{burst.ArrivalOf(end - 1, m_byteTime), end == burst.bytes.size()};
 }
 
 void LineTiming::Queue(std::string bytes, Clock::duration pause, Clock::time_point at)
@@ -140,14 +140,15 @@ void LineTiming::Sent(std::size_t count, Clock::time_point now)
         m_out.pop_front();
 }
 
-std::optional<LineTiming::Clock::time_point> LineTiming::NextDue() const
+std::optional<LineTiming::Wake> LineTiming::NextDue() const
 {
     if (m_out.empty())
         return std::nullopt;
     const Clock::time_point start = HeadStart();
     const Piece& head = m_out.front();
     if (head.hangUp)
-        return start;
-    const std::size_t batch = std::min(head.bytes.size() - head.offset, m_sliceBytes);
-    return start + static_cast<long>(batch) * m_byteTime;
+        return Wake{start, true};
+    const std::size_t left = head.bytes.size() - head.offset;
+    const std::size_t batch = std::min(left, m_sliceBytes);
+    return Wake{start + static_cast<long>(batch) * m_byteTime, batch == left};
 }

@@ -23,6 +23,14 @@ public:
 
     explicit LineTiming(unsigned long baud);
 
+    // A moment the device is to act at; last when it is the last byte of a burst from the PC or of
+    // a piece to it, the moments a request or a reply is complete.
+    struct Wake
+    {
+        Clock::time_point at;
+        bool last = false;
+    };
+
     // --- from the PC ---
     void Received(const std::string& bytes, Clock::time_point now);
     // The bytes at the head that have arrived by now, all at the same moment at (without a baud
@@ -36,7 +44,7 @@ public:
     std::size_t InboundCount() const;
     // When the bytes on their way are next to be handed on: once a slice of them has come in,
     // or the burst's last one, whichever is first.
-    std::optional<Clock::time_point> NextDelivery() const;
+    std::optional<Wake> NextDelivery() const;
     void DropInbound() { m_in.clear(); }
 
     // --- to the PC ---
@@ -54,7 +62,7 @@ public:
     void DropOutbound() { m_out.clear(); }
     bool OutboundEmpty() const { return m_out.empty(); }
     // When bytes are next to be written: a slice of the head piece, or the rest of it when less.
-    std::optional<Clock::time_point> NextDue() const;
+    std::optional<Wake> NextDue() const;
 
 private:
     struct Piece

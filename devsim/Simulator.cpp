@@ -35,9 +35,11 @@ int Simulator::Run()
     for (;;)
     {
         const Clock::time_point now = Clock::now();
-        std::optional<Clock::time_point> wake = m_session.NextTimer();
-        auto earliest = [&wake](std::optional<Clock::time_point> other) {
-            if (other && (!wake || *other < *wake))
+        std::optional<LineTiming::Wake> wake;
+        if (const auto timer = m_session.NextTimer())
+            wake = LineTiming::Wake{*timer, false};
+        auto earliest = [&wake](std::optional<LineTiming::Wake> other) {
+            if (other && (!wake || other->at < wake->at))
                 wake = other;
         };
         earliest(m_line.NextDelivery());
@@ -47,15 +49,21 @@ int Simulator::Run()
         pollfd fds[3] = {{m_signals.Get(), POLLIN, 0},
                          {m_pty.WatchFd(), POLLIN, 0},
                          {m_pty.MasterFd(), static_cast<short>(POLLIN | (m_writeBlocked ? POLLOUT : 0)), 0}};
+        // A device on a real line answers at once, where a process that sleeps wakes tens of
+        // microseconds late, more from an idle CPU. So the device wakes a little before a request
+        // or a reply is complete and waits the rest awake, and stays awake for a moment after its
+        // last reply went out, while the PC's next request is to be expected.
         timespec timeout{};
-        if (wake)
+        const bool listening = m_session.IsOpen() && now < m_listenUntil;
+        if (wake && !listening)
         {
-            const auto left = std::max(Clock::duration::zero(), *wake - now);
+            const Clock::duration early = wake->last ? kWakeEarly : Clock::duration::zero();
+            const auto left = std::max(Clock::duration::zero(), wake->at - now - early);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
             timeout.tv_nsec = static_cast<long>(ns % 1000000000);
         }
-        if (::ppoll(fds, 3, wake ? &timeout : nullptr, nullptr) < 0)
+        if (::ppoll(fds, 3, wake || listening ? &timeout : nullptr, nullptr) < 0)
         {
             if (errno == EINTR)
                 continue;
@@ -372,6 +380,8 @@ void Simulator::WriteDue(Clock::time_point now)
         }
         m_sent += static_cast<unsigned long>(written);
         m_line.Sent(static_cast<std::size_t>(written), now);
+        if (m_line.OutboundEmpty())
+            m_listenUntil = Clock::now() + kListen;
     }
 }
 

@@ -27,6 +27,10 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // How much before a request or a reply is complete the device wakes, to wait the rest awake.
+    static constexpr Clock::duration kWakeEarly = std::chrono::microseconds(100);
+    // How long it stays awake for the PC's next request after a reply has gone out.
+    static constexpr Clock::duration kListen = std::chrono::milliseconds(1);
 
     void Send(Reply reply) override;
     bool MoreInputQueued() override;
@@ -62,6 +66,7 @@ private:
     std::vector<bool> m_events; // open/close events read but not handled yet
     std::string m_run;         // bytes being delivered, taken off the line already
     std::size_t m_runAfter = 0; // of them, those after the byte being handled
+    Clock::time_point m_listenUntil{};
     bool m_writeBlocked = false;
     bool m_hungUp = false;
     bool m_failed = false;

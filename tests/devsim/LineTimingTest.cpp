@@ -18,6 +18,7 @@ struct Write
 {
     Clock::time_point at;
     std::size_t count;
+    bool last; // said to be the piece's last write
 };
 
 // Writes as the device does: wakes when the line says bytes are due, writes all that are.
@@ -26,13 +27,14 @@ std::vector<Write> WriteAll(LineTiming& line)
     std::vector<Write> writes;
     while (!line.OutboundEmpty() && writes.size() < 10000)
     {
-        const Clock::time_point now = *line.NextDue();
+        const LineTiming::Wake wake = *line.NextDue();
+        const Clock::time_point now = wake.at;
         bool hangUp = false;
         const std::size_t count = line.Due(now, hangUp);
         if (count > 0)
         {
             line.Sent(count, now);
-            writes.push_back({now, count});
+            writes.push_back({now, count, wake.last});
         }
     }
     return writes;
@@ -53,6 +55,8 @@ TEST(LineTiming, RepliesGoASliceAtATimeNoByteBeforeItsTimeAndTheLastOnIt)
             EXPECT_GE(write.at, kStart + static_cast<long>(sent) * kByte) << size << " bytes: early";
         }
         EXPECT_EQ(sent, size);
+        for (std::size_t i = 0; i < writes.size(); ++i)
+            EXPECT_EQ(writes[i].last, i + 1 == writes.size()) << size << " bytes, write " << i;
         EXPECT_EQ(writes.back().at, kStart + static_cast<long>(size) * kByte) << size << " bytes: late";
         // A millisecond of line at a time: 11 bytes at this speed, not one.
         EXPECT_EQ(writes.size(), (size + 10) / 11) << size << " bytes";
@@ -88,11 +92,12 @@ TEST(LineTiming, BytesFromThePcAreHandedOnASliceAtATimeAndTheBurstsLastOnItsTime
     while (const auto wake = line.NextDelivery())
     {
         ++wakeUps;
+        EXPECT_EQ(wake->last, delivered + 11 >= block.size()) << delivered;
         const unsigned char* bytes = nullptr;
         Clock::time_point at;
-        while (line.ArrivedRun(*wake, bytes, at) > 0)
+        while (line.ArrivedRun(wake->at, bytes, at) > 0)
         {
-            EXPECT_LE(at, *wake);
+            EXPECT_LE(at, wake->at);
             line.TakeInbound(1);
             ++delivered;
             lastAt = at;

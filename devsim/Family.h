@@ -33,9 +33,8 @@ public:
     virtual void OnByte(unsigned char byte) = 0;
     // Bytes that came together (count > 0): takes what it can at once and returns how many; the
     // rest is handed on again. One at a time unless a family takes more.
-    virtual std::size_t OnBytes(const unsigned char* bytes, std::size_t count)
+    virtual std::size_t OnBytes(const unsigned char* bytes, std::size_t /*count*/)
     {
-        (void)count;
         OnByte(bytes[0]);
         return 1;
     }

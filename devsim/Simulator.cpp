@@ -6,6 +6,7 @@
 #include "devsim/Storage.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 
@@ -63,6 +64,10 @@ int Simulator::Run()
             timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
             timeout.tv_nsec = static_cast<long>(ns % 1000000000);
         }
+        // Awake, it still lets the kernel's worker that carries its writes to the PC run: on
+        // its CPU that worker would wait for the device to sleep.
+        if ((wake || listening) && timeout.tv_sec == 0 && timeout.tv_nsec == 0)
+            ::sched_yield();
         if (::ppoll(fds, 3, wake || listening ? &timeout : nullptr, nullptr) < 0)
         {
             if (errno == EINTR)

@@ -66,7 +66,7 @@ private:
     std::vector<bool> m_events; // open/close events read but not handled yet
     std::string m_run;         // bytes being delivered, taken off the line already
     std::size_t m_runAfter = 0; // of them, those after the byte being handled
-    Clock::time_point m_listenUntil{};
+    Clock::time_point m_listenUntil{}; // awake for the PC's next request until then
     bool m_writeBlocked = false;
     bool m_hungUp = false;
     bool m_failed = false;

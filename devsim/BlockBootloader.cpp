@@ -4,6 +4,7 @@
 #include "devsim/Storage.h"
 #include "protocol/Crc16.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,24 @@ std::string Hex4(unsigned value)
     return text;
 }
 } // namespace
+
+std::size_t BlockBootloader::OnBytes(const unsigned char* bytes, std::size_t count)
+{
+    if (m_blockSize == 0 || count == 1)
+    {
+        OnByte(bytes[0]);
+        return 1;
+    }
+    // All but the block's last byte: that one completes it, through OnByte.
+    const std::size_t part = std::min(count, m_blockSize - m_block.size() - 1);
+    if (part == 0)
+    {
+        OnByte(bytes[0]);
+        return 1;
+    }
+    m_block.append(reinterpret_cast<const char*>(bytes), part);
+    return part;
+}
 
 void BlockBootloader::OnByte(unsigned char byte)
 {
@@ -129,7 +148,8 @@ void BlockBootloader::OnHeader(const std::string& payload)
         if (errno == 0)
             m_size = size;
     }
-    m_image.clear();
+    m_storeError.clear();
+    m_image.Begin(m_context.GetStorage(), m_name, m_storeError);
     m_next = 1;
     m_state = State::Data;
     log.Info("block bootloader: receiving \"" + m_name + "\"" +
@@ -142,7 +162,8 @@ void BlockBootloader::OnData(unsigned char number, const std::string& payload)
     const auto expected = static_cast<unsigned char>(m_next & 0xFF);
     if (number == expected)
     {
-        m_image += payload;
+        if (m_storeError.empty())
+            m_image.Append(payload.data(), payload.size(), m_storeError);
         m_context.Send(Reply::Control("block", m_next, kAck));
         ++m_next;
     }
@@ -161,24 +182,18 @@ void BlockBootloader::OnData(unsigned char number, const std::string& payload)
 void BlockBootloader::OnEot()
 {
     Log& log = m_context.GetLog();
-    std::string image = m_image;
-    if (m_size)
-    {
-        if (*m_size <= image.size())
-            image.resize(static_cast<std::size_t>(*m_size));
-        else
-            log.Warning("block bootloader: the header gives " + std::to_string(*m_size) + " bytes, " +
-                        std::to_string(image.size()) + " came");
-    }
+    if (m_size && *m_size > m_image.Size())
+        log.Warning("block bootloader: the header gives " + std::to_string(*m_size) + " bytes, " +
+                    std::to_string(m_image.Size()) + " came");
     const Storage& storage = m_context.GetStorage();
-    std::string error;
-    if (!storage.StoreBootImage(m_name, image, error))
+    if (!m_storeError.empty() || !m_image.Complete(m_size.value_or(m_image.Size()), m_storeError))
     {
-        log.Error("block bootloader: \"" + m_name + "\" cannot be stored: " + error);
+        m_image.Discard();
+        log.Error("block bootloader: \"" + m_name + "\" cannot be stored: " + m_storeError);
         m_context.Send(Reply::Control("eot", 0, kNak));
         return;
     }
-    log.Info("block bootloader: \"" + m_name + "\" complete, " + std::to_string(image.size()) + " bytes in " +
+    log.Info("block bootloader: \"" + m_name + "\" complete, " + std::to_string(m_image.Size()) + " bytes in " +
              std::to_string(m_next - 1) + " blocks" +
              (storage.Enabled() ? ", stored in " + storage.BootImagePath(m_name) : std::string()));
     m_state = State::AfterEot;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devsim/Family.h"
+#include "devsim/Storage.h"
 
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@ class BlockBootloader : public Family
 public:
     explicit BlockBootloader(DeviceContext& context) : m_context(context) {}
     void OnByte(unsigned char byte) override;
+    // The rest of a block that is being collected goes in whole.
+    std::size_t OnBytes(const unsigned char* bytes, std::size_t count) override;
     bool Done() const override { return m_state == State::Finished; }
     void OnClosed() override;
 
@@ -39,6 +42,7 @@ private:
     bool m_strayNoted = false;
     std::string m_name;
     std::optional<unsigned long long> m_size; // from the header, when it gives one
-    std::string m_image;
+    IncomingImage m_image;
+    std::string m_storeError; // the first failure to store the image; told at EOT
     unsigned long m_next = 1; // number of the next data block, not wrapping
 };

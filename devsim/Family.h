@@ -2,6 +2,8 @@
 
 #include "devsim/Reply.h"
 
+#include <cstddef>
+
 class Log;
 class Storage;
 struct Options;
@@ -29,6 +31,13 @@ class Family
 public:
     virtual ~Family() = default;
     virtual void OnByte(unsigned char byte) = 0;
+    // Bytes that came together (count > 0): takes what it can at once and returns how many; the
+    // rest is handed on again. One at a time unless a family takes more.
+    virtual std::size_t OnBytes(const unsigned char* bytes, std::size_t /*count*/)
+    {
+        OnByte(bytes[0]);
+        return 1;
+    }
     // Complete: the next byte begins a new exchange.
     virtual bool Done() const = 0;
     // The PC closed the port before the exchange was complete.

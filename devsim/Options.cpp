@@ -245,9 +245,11 @@ Port:
                       the N-th line of a session. Without it "f3" answers an
                       end record (Intel HEX type 01, S7, S8 or S9) only.
   --baud RATE         imitate a serial line of RATE baud, 10 bits a byte, both
-                      ways: what the device sends is paced, and a request
-                      counts as arrived only when its last byte would have
-                      come in over such a line (default: no imitation).
+                      ways: what the device sends is paced, a millisecond of
+                      line at a time and the last byte of a reply on its own
+                      time, and a request counts as arrived only when its last
+                      byte would have come in over such a line (default: no
+                      imitation).
 
 Faults (each may be given more than once; they act in every session):
   --silent-at WHEN    from WHEN on send nothing more until the PC closes the

@@ -69,16 +69,18 @@ void Session::OnTimer(Clock::time_point now)
         SendReady(now);
 }
 
-void Session::OnByte(unsigned char byte, Clock::time_point now)
+std::size_t Session::OnBytes(const unsigned char* bytes, std::size_t count, Clock::time_point now)
 {
     m_heard = true;
     m_lastActivity = now;
+    std::size_t taken = 1;
     if (m_family)
-        m_family->OnByte(byte);
+        taken = m_family->OnBytes(bytes, count);
     else
-        Dispatch(byte);
+        Dispatch(bytes[0]);
     if (m_family && m_family->Done())
         m_family.reset();
+    return taken;
 }
 
 void Session::Dispatch(unsigned char byte)

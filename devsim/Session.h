@@ -4,6 +4,7 @@
 #include "devsim/TextLine.h"
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -19,7 +20,9 @@ public:
     void Closed();
     bool IsOpen() const { return m_open; }
 
-    void OnByte(unsigned char byte, Clock::time_point now);
+    void OnByte(unsigned char byte, Clock::time_point now) { OnBytes(&byte, 1, now); }
+    // Bytes that came together at now (count > 0); returns how many were taken, at least one.
+    std::size_t OnBytes(const unsigned char* bytes, std::size_t count, Clock::time_point now);
     // The PC flushed its input: a 'C' sent before it is lost.
     void OnInputFlushed(Clock::time_point now);
     std::optional<Clock::time_point> NextTimer() const;

@@ -6,6 +6,7 @@
 #include "devsim/Storage.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 
@@ -35,27 +36,39 @@ int Simulator::Run()
     for (;;)
     {
         const Clock::time_point now = Clock::now();
-        std::optional<Clock::time_point> wake = m_session.NextTimer();
-        auto earliest = [&wake](std::optional<Clock::time_point> other) {
-            if (other && (!wake || *other < *wake))
+        std::optional<LineTiming::Wake> wake;
+        if (const auto timer = m_session.NextTimer())
+            wake = LineTiming::Wake{*timer, false};
+        auto earliest = [&wake](std::optional<LineTiming::Wake> other) {
+            if (other && (!wake || other->at < wake->at))
                 wake = other;
         };
-        earliest(m_line.NextArrival());
+        earliest(m_line.NextDelivery());
         if (!m_writeBlocked)
             earliest(m_line.NextDue());
 
         pollfd fds[3] = {{m_signals.Get(), POLLIN, 0},
                          {m_pty.WatchFd(), POLLIN, 0},
                          {m_pty.MasterFd(), static_cast<short>(POLLIN | (m_writeBlocked ? POLLOUT : 0)), 0}};
+        // A device on a real line answers at once, where a process that sleeps wakes tens of
+        // microseconds late, more from an idle CPU. So the device wakes a little before a request
+        // or a reply is complete and waits the rest awake, and stays awake for a moment after its
+        // last reply went out, while the PC's next request is to be expected.
         timespec timeout{};
-        if (wake)
+        const bool listening = m_session.IsOpen() && now < m_listenUntil;
+        if (wake && !listening)
         {
-            const auto left = std::max(Clock::duration::zero(), *wake - now);
+            const Clock::duration early = wake->last ? kWakeEarly : Clock::duration::zero();
+            const auto left = std::max(Clock::duration::zero(), wake->at - now - early);
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
             timeout.tv_nsec = static_cast<long>(ns % 1000000000);
         }
-        if (::ppoll(fds, 3, wake ? &timeout : nullptr, nullptr) < 0)
+        // Awake, it still lets the kernel's worker that carries its writes to the PC run: on
+        // its CPU that worker would wait for the device to sleep.
+        if ((wake || listening) && timeout.tv_sec == 0 && timeout.tv_nsec == 0)
+            ::sched_yield();
+        if (::ppoll(fds, 3, wake || listening ? &timeout : nullptr, nullptr) < 0)
         {
             if (errno == EINTR)
                 continue;
@@ -72,12 +85,14 @@ int Simulator::Run()
             return 0;
         }
         const Clock::time_point then = Clock::now();
+        m_lineNow = then;
         // Open and close events first: a byte read after them belongs to the session they leave.
         OnOpenCloseEvents(then);
         if (!m_hungUp && !m_failed)
             ReadPc(then);
         if (!m_hungUp && !m_failed)
             DeliverArrived(then);
+        m_lineNow = then;
         if (!m_hungUp && !m_failed)
             m_session.OnTimer(then);
         if (!m_hungUp && !m_failed)
@@ -135,7 +150,8 @@ void Simulator::EndSession(Clock::time_point now, bool reopened)
     if (m_session.AwaitsClosingEtb() && m_line.PeekInbound() == ctl::ETB)
     {
         m_line.PopInbound();
-        Deliver(ctl::ETB, now);
+        const unsigned char etb = ctl::ETB;
+        Deliver(&etb, 1, now);
     }
     if (!reopened && !m_line.InboundEmpty())
     {
@@ -144,6 +160,8 @@ void Simulator::EndSession(Clock::time_point now, bool reopened)
         m_line.DropInbound();
     }
     m_session.Closed();
+    m_log.Info("session: " + std::to_string(m_received) + " bytes received, " + std::to_string(m_sent) +
+               " sent");
     m_line.DropOutbound();
     m_writeBlocked = false;
     // What the PC did not read must not reach whoever opens the port next.
@@ -172,7 +190,8 @@ void Simulator::TakePcData(const std::string& data, Clock::time_point now)
     }
     if (m_session.IsOpen())
     {
-        m_log.Traffic("in: " + HexDump(data));
+        if (m_log.Verbose())
+            m_log.Traffic("in: " + HexDump(data));
         m_line.Received(data, now);
     }
     else
@@ -202,15 +221,28 @@ bool Simulator::ReadPc(Clock::time_point now)
 
 void Simulator::DeliverArrived(Clock::time_point now)
 {
-    unsigned char byte;
-    while (!m_hungUp && m_line.PopArrived(now, byte))
-        Deliver(byte, now);
+    const unsigned char* bytes = nullptr;
+    Clock::time_point at;
+    std::size_t count;
+    while (!m_hungUp && (count = m_line.ArrivedRun(now, bytes, at)) > 0)
+    {
+        // Off the line before the session sees them: a family asks what else is on its way.
+        m_run.assign(reinterpret_cast<const char*>(bytes), count);
+        m_line.TakeInbound(count);
+        const auto* run = reinterpret_cast<const unsigned char*>(m_run.data());
+        for (std::size_t next = 0; next < count && !m_hungUp;)
+        {
+            m_runAfter = count - next - 1;
+            next += Deliver(run + next, count - next, at);
+        }
+        m_runAfter = 0;
+    }
 }
 
-void Simulator::Deliver(unsigned char byte, Clock::time_point now)
+std::size_t Simulator::Deliver(const unsigned char* bytes, std::size_t count, Clock::time_point now)
 {
-    ++m_received;
-    if (const Fault* fault = FindFault(Fault::Point::Rx, m_received))
+    m_lineNow = now;
+    if (const Fault* fault = FindFault(Fault::Point::Rx, m_received + 1))
     {
         m_log.Info("fault: " + fault->Describe());
         if (fault->action == Fault::Action::HangUp)
@@ -222,13 +254,20 @@ void Simulator::Deliver(unsigned char byte, Clock::time_point now)
             m_silent = true;
         else
             m_wrongNext = true;
+        count = 1;
     }
-    m_session.OnByte(byte, now);
+    // The byte a later fault is attached to comes in on its own.
+    for (const Fault& fault : m_options.faults)
+        if (fault.point == Fault::Point::Rx && fault.index > m_received + 1)
+            count = std::min<std::size_t>(count, fault.index - m_received - 1);
+    const std::size_t taken = m_session.OnBytes(bytes, count, now);
+    m_received += taken;
+    return taken;
 }
 
 bool Simulator::MoreInputQueued()
 {
-    return !m_line.InboundEmpty() || m_pty.Unread() > 0;
+    return m_runAfter > 0 || !m_line.InboundEmpty() || m_pty.Unread() > 0;
 }
 
 const Fault* Simulator::FindFault(Fault::Point point, unsigned long count) const
@@ -241,7 +280,8 @@ const Fault* Simulator::FindFault(Fault::Point point, unsigned long count) const
 
 void Simulator::Send(Reply reply)
 {
-    const Clock::time_point now = Clock::now();
+    // A reply leaves after what it answers arrived, however late that was handled.
+    const Clock::time_point now = m_lineNow;
     ++m_replies;
     const std::string name = reply.index ? reply.step + ":" + std::to_string(reply.index) : reply.step;
     if (m_silent)
@@ -279,7 +319,8 @@ void Simulator::Send(Reply reply)
         reply.bytes = reply.wrong;
     }
     m_wrongNext = false;
-    m_log.Traffic("out " + name + ": " + HexDump(reply.bytes));
+    if (m_log.Verbose())
+        m_log.Traffic("out " + name + ": " + HexDump(reply.bytes));
     const std::size_t piece = m_options.split ? m_options.split : reply.bytes.size();
     const auto pause = std::chrono::milliseconds(m_options.splitPauseMs);
     for (std::size_t at = 0; at < reply.bytes.size(); at += piece)
@@ -344,6 +385,8 @@ void Simulator::WriteDue(Clock::time_point now)
         }
         m_sent += static_cast<unsigned long>(written);
         m_line.Sent(static_cast<std::size_t>(written), now);
+        if (m_line.OutboundEmpty())
+            m_listenUntil = Clock::now() + kListen;
     }
 }
 

@@ -27,6 +27,10 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // How much before a request or a reply is complete the device wakes, to wait the rest awake.
+    static constexpr Clock::duration kWakeEarly = std::chrono::microseconds(100);
+    // How long it stays awake for the PC's next request after a reply has gone out.
+    static constexpr Clock::duration kListen = std::chrono::milliseconds(1);
 
     void Send(Reply reply) override;
     bool MoreInputQueued() override;
@@ -41,7 +45,9 @@ private:
     // Bytes from the PC, for the session they belong to.
     void TakePcData(const std::string& data, Clock::time_point now);
     void DeliverArrived(Clock::time_point now);
-    void Deliver(unsigned char byte, Clock::time_point now);
+    // Hands bytes that arrived together at now to the session, up to the next byte that a fault
+    // is attached to; returns how many it took.
+    std::size_t Deliver(const unsigned char* bytes, std::size_t count, Clock::time_point now);
     void WriteDue(Clock::time_point now);
     void HangUp(const std::string& why);
     const Fault* FindFault(Fault::Point point, unsigned long count) const;
@@ -51,11 +57,16 @@ private:
     const Storage& m_storage;
     Pty& m_pty;
     LineTiming m_line;
+    // When what is being handled happened on the line: a byte's arrival, else the wake-up.
+    Clock::time_point m_lineNow;
     Session m_session;
     UniqueFd m_signals;
 
     int m_opens = 0;            // open descriptors of the PC side
     std::vector<bool> m_events; // open/close events read but not handled yet
+    std::string m_run;         // bytes being delivered, taken off the line already
+    std::size_t m_runAfter = 0; // of them, those after the byte being handled
+    Clock::time_point m_listenUntil{}; // awake for the PC's next request until then
     bool m_writeBlocked = false;
     bool m_hungUp = false;
     bool m_failed = false;

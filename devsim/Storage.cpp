@@ -132,26 +132,68 @@ bool Storage::ReadEMemory(char digit, std::string& content, std::string& error) 
     return ReadWholeFile(path, content, error);
 }
 
-bool Storage::StoreBootImage(const std::string& name, const std::string& content,
-                             std::string& error) const
+std::string Storage::BootImagePartPath() const
 {
-    if (!Enabled())
+    return m_dir + "/boot/.part-" + std::to_string(::getpid());
+}
+
+bool IncomingImage::Begin(const Storage& storage, const std::string& name, std::string& error)
+{
+    Discard();
+    m_size = 0;
+    if (!storage.Enabled())
         return true;
-    const std::string path = BootImagePath(name);
-    // The temporary name may be one byte too long where the name itself fits.
-    const std::string part = m_dir + "/boot/.part-" + std::to_string(::getpid());
-    if (!WriteNewFile(part, content, error))
+    m_part = storage.BootImagePartPath();
+    m_path = storage.BootImagePath(name);
+    m_fd.Reset(::open(m_part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!m_fd.Valid())
     {
-        ::unlink(part.c_str());
-        return false;
-    }
-    if (::rename(part.c_str(), path.c_str()) != 0)
-    {
-        error = SystemError(path);
-        ::unlink(part.c_str());
+        error = SystemError(m_part);
+        m_part.clear();
         return false;
     }
     return true;
+}
+
+bool IncomingImage::Append(const char* data, std::size_t count, std::string& error)
+{
+    if (m_fd.Valid() && !WriteAll(m_fd.Get(), data, count))
+    {
+        error = SystemError(m_part);
+        return false;
+    }
+    m_size += count;
+    return true;
+}
+
+bool IncomingImage::Complete(std::uint64_t size, std::string& error)
+{
+    if (size < m_size)
+        m_size = size;
+    if (m_part.empty())
+        return true;
+    if (::ftruncate(m_fd.Get(), static_cast<off_t>(m_size)) != 0 || ::close(m_fd.Release()) != 0)
+    {
+        error = SystemError(m_part);
+        Discard();
+        return false;
+    }
+    if (::rename(m_part.c_str(), m_path.c_str()) != 0)
+    {
+        error = SystemError(m_path);
+        Discard();
+        return false;
+    }
+    m_part.clear();
+    return true;
+}
+
+void IncomingImage::Discard()
+{
+    m_fd.Reset();
+    if (!m_part.empty())
+        ::unlink(m_part.c_str());
+    m_part.clear();
 }
 
 bool Storage::LoadDataFile(const std::string& name, DataFileEntry& entry, std::string& error) const

@@ -28,6 +28,35 @@ private:
     std::uint64_t m_size = 0;
 };
 
+class Storage;
+
+// A boot image as it comes in: written block by block under a temporary name in boot/, and put in
+// place under its own name only once complete, so that the device's memory stays flat however
+// large the image, and a transfer that fails leaves the old file as it was. Without storage the
+// bytes are only counted.
+class IncomingImage
+{
+public:
+    IncomingImage() = default;
+    ~IncomingImage() { Discard(); }
+    IncomingImage(const IncomingImage&) = delete;
+    IncomingImage& operator=(const IncomingImage&) = delete;
+
+    // Starts an image for name (a SafeName); one that was begun and not completed is dropped.
+    bool Begin(const Storage& storage, const std::string& name, std::string& error);
+    bool Append(const char* data, std::size_t count, std::string& error);
+    // Cuts the image to size bytes when it is longer, and puts it in place.
+    bool Complete(std::uint64_t size, std::string& error);
+    // Drops what came so far; the file under the image's name is left as it was.
+    void Discard();
+    std::uint64_t Size() const { return m_size; }
+
+private:
+    UniqueFd m_fd;
+    std::string m_part, m_path;
+    std::uint64_t m_size = 0;
+};
+
 // The device's storage folder. Layout and formats are described in --help.
 class Storage
 {
@@ -50,8 +79,9 @@ public:
 
     // A missing file is an empty memory.
     bool ReadEMemory(char digit, std::string& content, std::string& error) const;
-    // Written under a temporary name and renamed, so that a failed store leaves the old file.
-    bool StoreBootImage(const std::string& name, const std::string& content, std::string& error) const;
+    // Where a boot image is written while it comes in (see IncomingImage). The temporary name may
+    // be one byte too long where the name itself fits.
+    std::string BootImagePartPath() const;
 
     struct DataFileEntry
     {

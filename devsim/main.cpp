@@ -7,6 +7,7 @@
 #include "version/Version.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include <cstdio>
 #include <exception>
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
     }
     // A reader that went away must not end the device: writes fail instead.
     ::signal(SIGPIPE, SIG_IGN);
+    // Paced bytes are due to the microsecond; the default slack of 50 us would make every wake-up
+    // on the line's clock, and so every reply, that much late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     Log log;
     log.SetVerbose(options.verbose);

@@ -155,19 +155,8 @@ int SerialPort::Readv(char* buffer, unsigned int count, unsigned int timeoutMs)
     unsigned int got = 0;
     while (got < count)
     {
-        const ssize_t n = ::read(m_fd.get(), buffer + got, count - got);
-        if (n > 0)
-        {
-            got += static_cast<unsigned int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n == 0 || errno != EAGAIN)
-        {
-            m_lost = true; // hung up, or EIO: the device is gone
-            break;
-        }
+        // Waits first: a read of an empty line would only come back with EAGAIN, a system call
+        // wasted on every piece of a reply that trickles in.
         const int events = WaitFor(m_fd.get(), POLLIN, deadline);
         if (events == 0)
             break; // time-out
@@ -176,6 +165,16 @@ int SerialPort::Readv(char* buffer, unsigned int count, unsigned int timeoutMs)
             m_lost = true; // POLLHUP / POLLERR / POLLNVAL with nothing to read
             break;
         }
+        const ssize_t n = ::read(m_fd.get(), buffer + got, count - got);
+        if (n > 0)
+        {
+            got += static_cast<unsigned int>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        m_lost = true; // hung up, or EIO: the device is gone
+        break;
     }
     return static_cast<int>(got);
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace frames;
 namespace fs = std::filesystem;
@@ -140,17 +141,31 @@ TEST(DevSimBlockBootloader, RepeatedBlockIsAcknowledgedAndDropped)
 TEST(DevSimBlockBootloader, TransferClosedBeforeEotStoresNothing)
 {
     BlockSession s;
+    const std::string boot = fs::path(s.device.BootImagePath("x")).parent_path().string();
+    std::ofstream(s.device.BootImagePath("kept.bin"), std::ios::binary) << "old image";
     s.Ready();
     EXPECT_EQ(s.Exchange(CrcBlock(0, "cut.bin", 128, '\0'), 2), kAckC);
     EXPECT_EQ(s.Exchange(CrcBlock(1, "part", 128, 0x1C), 1), Ch(ACK));
     s.pc.Close();
+    ASSERT_TRUE(s.device.WaitForLog("the PC closed the port", kReplyMs));
+    EXPECT_NE(s.device.LogText().find("nothing stored"), std::string::npos);
+    // Nothing of the cut transfer is left, and a file of that name keeps what it had.
+    EXPECT_FALSE(fs::exists(s.device.BootImagePath("cut.bin")));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(boot))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.bin"});
+
     // The next session begins afresh: 'C', and a header is a header again.
     ScriptedPc again(s.device.SlavePath());
     EXPECT_EQ(again.Read(1, kReplyMs), "C");
-    ASSERT_TRUE(again.Write(CrcBlock(0, "next.bin", 128, '\0')));
+    ASSERT_TRUE(again.Write(CrcBlock(0, "kept.bin", 128, '\0')));
     EXPECT_EQ(again.Read(2, kReplyMs), kAckC);
-    EXPECT_FALSE(fs::exists(s.device.BootImagePath("cut.bin")));
-    EXPECT_NE(s.device.LogText().find("nothing stored"), std::string::npos);
+    ASSERT_TRUE(again.Write(CrcBlock(1, "new", 128, 0x1C)));
+    EXPECT_EQ(again.Read(1, kReplyMs), Ch(ACK));
+    again.Close();
+    ASSERT_TRUE(s.device.WaitForLog("the PC closed the port", kReplyMs, 2));
+    EXPECT_EQ(ReadFile(s.device.BootImagePath("kept.bin")), "old image");
 }
 
 class DevSimBlockNames : public testing::TestWithParam<std::string>

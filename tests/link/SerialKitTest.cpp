@@ -355,6 +355,21 @@ TEST(SerialKit, AReadOfNothingReturnsAtOnceAndAReadTakesNoMoreThanAsked)
     EXPECT_EQ("ABCDEF", std::string(buffer, 6));
 }
 
+TEST(SerialKit, AReadWithNoTimeOutTakesWhatHasArrivedAndNoMore)
+{
+    PtyPair pty;
+    const ctb::UniqueFd observer = OpenObserver(pty.SlavePath());
+    ctb::SerialPort port;
+    ASSERT_EQ(0, port.Open(pty.SlavePath().c_str()));
+    ASSERT_TRUE(pty.Write("abc"));
+    ASSERT_TRUE(Eventually([&] { return QueuedInput(observer.get()) == 3; }));
+    char buffer[8] = {};
+    EXPECT_EQ(3, port.Readv(buffer, sizeof buffer, 0));
+    EXPECT_EQ("abc", std::string(buffer, 3));
+    EXPECT_EQ(0, port.Readv(buffer, sizeof buffer, 0));
+    EXPECT_FALSE(port.Lost());
+}
+
 TEST(SerialKit, AWriteThatMakesNoProgressGivesUpAfterTheStallBound)
 {
     PtyPair pty; // the master never reads: the line fills up and stays full

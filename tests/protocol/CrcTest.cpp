@@ -1,14 +1,58 @@
+#include "protocol/Crc16.h"
 #include "protocol/CrcBlock.h"
 #include "protocol/LongProtocol.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
+// The definition, one bit at a time: what the table-driven function must agree with.
+std::uint16_t BitwiseCrc16(const unsigned char* data, std::size_t count)
+{
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        crc ^= static_cast<std::uint16_t>(data[i] << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                                 : static_cast<std::uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
+TEST(Crc16, GivesTheCheckValue)
+{
+    const unsigned char check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(0x31C3, Crc16Xmodem(check, sizeof check));
+}
+
+TEST(Crc16, AgreesWithTheBitwiseDefinition)
+{
+    // Every byte value alone reaches every entry of the first table; after a first byte, the
+    // entry is picked by the running CRC too. Every length up to a long block and one more takes
+    // every table at every offset, with and without a tail of single bytes.
+    for (unsigned first = 0; first < 256; ++first)
+        for (unsigned second : {0x00u, 0x5Au, 0xFFu})
+        {
+            const unsigned char bytes[2] = {static_cast<unsigned char>(first),
+                                            static_cast<unsigned char>(second)};
+            ASSERT_EQ(BitwiseCrc16(bytes, 1), Crc16Xmodem(bytes, 1)) << first;
+            ASSERT_EQ(BitwiseCrc16(bytes, 2), Crc16Xmodem(bytes, 2)) << first << " " << second;
+        }
+    std::mt19937 random(20240611);
+    std::vector<unsigned char> data(CrcBlock::kLong + 1);
+    for (unsigned char& byte : data)
+        byte = static_cast<unsigned char>(random());
+    for (std::size_t count = 0; count <= data.size(); ++count)
+        ASSERT_EQ(BitwiseCrc16(data.data(), count), Crc16Xmodem(data.data(), count)) << count;
+}
+
 struct CrcCase
 {
     const char* label;

@@ -25,6 +25,10 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Ou
       m_board(board),
       m_prefix(std::move(prefix))
 {
+    // On a board that keeps a row a port, the rows stand in the order the ports were given,
+    // whichever thread draws first.
+    if (m_board.KeepsRows())
+        m_row = m_board.AddRow();
     m_protocol.SetInterface(&m_meter);
     m_protocol.SetProgressListener(this);
     m_meter.SetListener([this] {

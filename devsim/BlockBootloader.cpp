@@ -31,14 +31,14 @@ std::size_t BlockBootloader::OnBytes(const unsigned char* bytes, std::size_t cou
         return 1;
     }
     // All but the block's last byte: that one completes it, through OnByte.
-    const std::size_t part = std::min(count, m_blockSize - m_block.size() - 1);
-    if (part == 0)
+    const std::size_t rest = std::min(count, m_blockSize - m_block.size() - 1);
+    if (rest == 0)
     {
         OnByte(bytes[0]);
         return 1;
     }
-    m_block.append(reinterpret_cast<const char*>(bytes), part);
-    return part;
+    m_block.append(reinterpret_cast<const char*>(bytes), rest);
+    return rest;
 }
 
 void BlockBootloader::OnByte(unsigned char byte)

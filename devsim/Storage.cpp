@@ -132,7 +132,7 @@ bool Storage::ReadEMemory(char digit, std::string& content, std::string& error) 
     return ReadWholeFile(path, content, error);
 }
 
-std::string Storage::BootImagePartPath() const
+std::string Storage::BootImageTempPath() const
 {
     return m_dir + "/boot/.part-" + std::to_string(::getpid());
 }
@@ -143,13 +143,13 @@ bool IncomingImage::Begin(const Storage& storage, const std::string& name, std::
     m_size = 0;
     if (!storage.Enabled())
         return true;
-    m_part = storage.BootImagePartPath();
+    m_temp = storage.BootImageTempPath();
     m_path = storage.BootImagePath(name);
-    m_fd.Reset(::open(m_part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    m_fd.Reset(::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!m_fd.Valid())
     {
-        error = SystemError(m_part);
-        m_part.clear();
+        error = SystemError(m_temp);
+        m_temp.clear();
         return false;
     }
     return true;
@@ -159,7 +159,7 @@ bool IncomingImage::Append(const char* data, std::size_t count, std::string& err
 {
     if (m_fd.Valid() && !WriteAll(m_fd.Get(), data, count))
     {
-        error = SystemError(m_part);
+        error = SystemError(m_temp);
         return false;
     }
     m_size += count;
@@ -170,30 +170,30 @@ bool IncomingImage::Complete(std::uint64_t size, std::string& error)
 {
     if (size < m_size)
         m_size = size;
-    if (m_part.empty())
+    if (m_temp.empty())
         return true;
     if (::ftruncate(m_fd.Get(), static_cast<off_t>(m_size)) != 0 || ::close(m_fd.Release()) != 0)
     {
-        error = SystemError(m_part);
+        error = SystemError(m_temp);
         Discard();
         return false;
     }
-    if (::rename(m_part.c_str(), m_path.c_str()) != 0)
+    if (::rename(m_temp.c_str(), m_path.c_str()) != 0)
     {
         error = SystemError(m_path);
         Discard();
         return false;
     }
-    m_part.clear();
+    m_temp.clear();
     return true;
 }
 
 void IncomingImage::Discard()
 {
     m_fd.Reset();
-    if (!m_part.empty())
-        ::unlink(m_part.c_str());
-    m_part.clear();
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
 }
 
 bool Storage::LoadDataFile(const std::string& name, DataFileEntry& entry, std::string& error) const

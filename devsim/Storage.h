@@ -53,7 +53,7 @@ public:
 
 private:
     UniqueFd m_fd;
-    std::string m_part, m_path;
+    std::string m_temp, m_path;
     std::uint64_t m_size = 0;
 };
 
@@ -81,7 +81,7 @@ public:
     bool ReadEMemory(char digit, std::string& content, std::string& error) const;
     // Where a boot image is written while it comes in (see IncomingImage). The temporary name may
     // be one byte too long where the name itself fits.
-    std::string BootImagePartPath() const;
+    std::string BootImageTempPath() const;
 
     struct DataFileEntry
     {

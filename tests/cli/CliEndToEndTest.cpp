@@ -116,7 +116,7 @@ TEST_F(CliDeviceTest, VerboseNamesEachSettingsSource)
     EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string& expected :
          std::vector<std::string>{"mirolan-cli: baud: 19200 (option --baud)",
-          "mirolan-cli: read time-out: 200 ms (option --read-timeout)",
+          "mirolan-cli: write time-out: 2000 ms (option --write-timeout)",
           "mirolan-cli: port: COM1 = " + Device().SlavePath() +
               " (default; device from environment MIROLAN_COM1)"})
         EXPECT_NE(r.err.find(expected + "\n"), std::string::npos) << expected << "\n" << r.err;

@@ -20,9 +20,16 @@ std::unique_ptr<CliChild> CliDeviceTest::Start(std::vector<std::string> args,
                                                const CliStreams& streams)
 {
     // Generous for a device that answers within a millisecond, short enough for a fast suite:
-    // the file list alone waits three order time-outs for its end.
+    // the file list alone waits three order time-outs for its end. Under the thread sanitizer
+    // both sides run many times slower, and a pause between two pieces of a record must stay
+    // shorter than the wait that would end the file there.
+#if defined(__SANITIZE_THREAD__)
+    static const std::vector<std::string> kFast = {"--order-timeout", "1000", "--write-timeout",
+                                                   "2000", "--read-timeout", "1000"};
+#else
     static const std::vector<std::string> kFast = {"--order-timeout", "200", "--write-timeout",
                                                    "2000", "--read-timeout", "200"};
+#endif
     args.insert(args.begin() + (args.empty() ? 0 : 1), kFast.begin(), kFast.end());
     if (m_device)
         env.insert({"MIROLAN_COM1", m_device->SlavePath()});

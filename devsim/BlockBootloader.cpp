@@ -213,6 +213,8 @@ void BlockBootloader::OnClosed()
         log.Warning("block bootloader: the PC closed the port before a header block" + inside);
         break;
     case State::Data:
+        // Gone before it is said: whoever reads the log may look for the file at once.
+        m_image.Discard();
         log.Warning("block bootloader: the PC closed the port after " + std::to_string(m_next - 1) +
                     " blocks of \"" + m_name + "\", before EOT" + inside + ": nothing stored");
         break;

@@ -178,7 +178,7 @@ TEST_P(DevSimBlockNames, NameThatWouldLeaveTheFolderIsRefused)
     s.Ready();
     EXPECT_EQ(s.Exchange(CrcBlock(0, GetParam(), 128, '\0'), 1), Ch(NAK));
     EXPECT_EQ(s.pc.Read(1, kSilenceMs), "");
-    EXPECT_NE(s.device.LogText().find("header block refused"), std::string::npos);
+    EXPECT_TRUE(s.device.WaitForLog("header block refused", kReplyMs)) << s.device.LogText();
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(s.device.Dir()).parent_path()))
         files += entry.is_regular_file() && entry.path().filename() != "devsim.log" &&

@@ -70,7 +70,7 @@ TEST(DevSimDataMemory, UnknownFileIsAnsweredWithSilence)
     ScriptedPc pc(device.SlavePath());
     ASSERT_TRUE(pc.Write("OKOPOM001.dat\r\n"));
     EXPECT_EQ(pc.Read(1, kSilenceMs), "");
-    EXPECT_NE(device.LogText().find("no data file \"POM001.dat\""), std::string::npos);
+    EXPECT_TRUE(device.WaitForLog("no data file \"POM001.dat\"", kReplyMs)) << device.LogText();
 }
 
 struct BrokenFile
@@ -115,5 +115,5 @@ TEST(DevSimDataMemory, NameLongerThanEightBytesIsNotListed)
     ScriptedPc pc(device.SlavePath());
     ASSERT_TRUE(pc.Write("OSK\r\n"));
     EXPECT_EQ(pc.Read(1, kSilenceMs), "");
-    EXPECT_NE(device.LogText().find("at most 8 bytes"), std::string::npos);
+    EXPECT_TRUE(device.WaitForLog("at most 8 bytes", kReplyMs)) << device.LogText();
 }

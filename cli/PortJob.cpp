@@ -13,6 +13,7 @@
 #include "link/PortNames.h"
 #include "link/ctb/UniqueFd.h"
 #include "protocol/FileNames.h"
+#include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
 #include "protocol/ResultMessages.h"
@@ -69,12 +70,6 @@ void SplitPath(const wxString& path, wxString& folder, wxString& name)
     }
     folder = slash == 0 ? wxString("/") : path.substr(0, slash);
     name = path.substr(slash + 1);
-}
-
-// The name a listed file is saved under: ".txt" added when it has no dot.
-wxString SavedName(const wxString& name)
-{
-    return name.find('.') == wxString::npos ? name + ".txt" : name;
 }
 } // namespace
 
@@ -398,6 +393,7 @@ bool PortJob::FetchList(wxArrayString& names, int& status)
     if (m_session.Protocol().BytesReceived() == 0)
         m_out.Error(std::string(CWatekRoboczy::kNothingListed) +
                     " (is the device on, on this port, in the right mode?)");
+    LeftOut(m_session.Protocol().RefusedNames());
     size_t blanks = 0;
     for (const wxString& name : listed)
     {
@@ -414,6 +410,22 @@ bool PortJob::FetchList(wxArrayString& names, int& status)
         m_out.Info("The device listed no files.");
     status = EXIT_OK;
     return true;
+}
+
+void PortJob::LeftOut(const LeftOutNames& names)
+{
+    // Shown however quiet: the device holds a file that is not fetched.
+    for (const RefusedName& refused : names.first)
+    {
+        m_out.Error(LeftOutText(refused).ToStdString());
+        FileOutcome file;
+        file.name = Bytes(refused.name);
+        file.result = FileOutcome::Result::Refused;
+        file.error = refused.reason.ToStdString();
+        m_outcome.files.push_back(file);
+    }
+    if (names.count > names.first.size())
+        m_out.Error(LeftOutMoreText(names.count - names.first.size()).ToStdString());
 }
 
 int PortJob::List()
@@ -464,8 +476,11 @@ int PortJob::FetchInto(const std::string& dir)
     }
     else
     {
+        ListedNames asked;
         for (const std::string& name : m_plan.options.operands)
-            names.Add(CLongProtocol::FromBytes(name.data(), name.size()));
+            asked.AddAsked(CLongProtocol::FromBytes(name.data(), name.size()));
+        asked.MoveTakenInto(names);
+        LeftOut(asked.Refused());
     }
 
     int worst = EXIT_OK;
@@ -475,7 +490,7 @@ int PortJob::FetchInto(const std::string& dir)
         FileOutcome file;
         file.name = Bytes(name);
         const std::string shown = EscapeDeviceText(file.name);
-        const wxString saved = SavedName(name);
+        const wxString saved = SavedFileName(name);
         if (m_plan.options.noClobber)
         {
             const std::string existing = PathBytes(folder + "/" + saved);

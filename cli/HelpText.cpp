@@ -94,10 +94,11 @@ not make files of are left out, and said on standard error.
         return std::string(R"(Usage: mirolan-cli fetch --dir DIR [OPTION]... [NAME]...
 Download data files of the data memory into the folder DIR, each as DIR/NAME,
 with ".txt" added when NAME has no dot (as the window's file selection names
-them). Without NAMEs every listed file is fetched. Listed names that begin
-with '.', hold a '/' or a control byte, and a second name saved as the same
-file, are left out and said. The path of each file written is printed; a file
-that fails is reported and the others go on.
+them). Without NAMEs every listed file is fetched, and a device that sends no
+list at all is a failure. Listed names that begin with '.', hold a '/' or a
+control byte, and a second name saved as the same file, are left out and said.
+The path of each file written is printed; a file that fails is reported and
+the others go on.
   --dir DIR             the folder for the files (it must exist)
   --no-clobber          keep a file that DIR already holds: it is not
                         downloaded again

@@ -473,6 +473,13 @@ int PortJob::FetchInto(const std::string& dir)
         int listStatus = EXIT_OK;
         if (!FetchList(names, listStatus))
             return listStatus;
+        // Whoever asked for every file and got none from a device that is off, on another port
+        // or in another mode must not take that for success.
+        if (m_session.Protocol().BytesReceived() == 0)
+        {
+            m_outcome.error = CWatekRoboczy::kNothingListed;
+            return EXIT_TRANSFER_FAILED;
+        }
     }
     else
     {

@@ -1,5 +1,6 @@
 // The names the device lists become files only where they are fit to: a device does not get to
-// plant hidden files or names with control bytes, nor fetch two of its files into one.
+// plant hidden files or names with control bytes, nor fetch two of its files into one. And a
+// fetch of every file from a device that sent nothing is a failure.
 #include "tests/cli/CliFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -97,4 +98,27 @@ TEST_F(CliListedNames, NamesAskedForOneFileAreFetchedOnce)
     EXPECT_EQ(Lines(r.out),
               (std::vector<std::string>{WorkPath("out/A.txt"), WorkPath("out/POM001.txt")}));
     EXPECT_TRUE(Has(r.err, "mirolan-cli: Left out 'A.txt' (same file as 'A': A.txt)\n")) << r.err;
+}
+
+// A device that is off, on another port or in another mode is silent: a fetch of every file
+// from it got nothing, and a script must see that. A list only says so.
+TEST_F(CliDeviceTest, FetchFromASilentDeviceFails)
+{
+    StartDevice({});
+    fs::create_directory(WorkPath("out"));
+    const CliResult fetch = Run({"fetch", "--dir", WorkPath("out")});
+    EXPECT_EQ(fetch.status, 1) << fetch.err;
+    EXPECT_TRUE(Has(fetch.err, "No files listed: the device sent nothing")) << fetch.err;
+    EXPECT_TRUE(FilesIn(WorkPath("out")).empty());
+
+    const CliResult json = Run({"fetch", "--dir", WorkPath("out"), "--json"});
+    EXPECT_EQ(json.status, 1) << json.err;
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["exit_status"], 1);
+    EXPECT_EQ(doc["ports"][0]["result"], "failed");
+    EXPECT_EQ(doc["ports"][0]["error"], "No files listed: the device sent nothing");
+
+    const CliResult list = Run({"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_TRUE(Has(list.err, "No files listed: the device sent nothing")) << list.err;
 }

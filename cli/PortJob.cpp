@@ -271,8 +271,13 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
     m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + done.target);
     m_session.BeginTransfer(label, DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
-    const int result =
-        m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
+    int result = DOWNLOAD_OK;
+    {
+        // Ctrl+C from here on is told that the target is as it was.
+        const DownloadWatch watch(m_out.Prefix(), what, TargetLeft(done.target));
+        result =
+            m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
+    }
     const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
     if (ok)
         done.bytes = FileSize(done.target);
@@ -296,6 +301,16 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
         done.status =
             TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
     return done;
+}
+
+std::string PortJob::TargetLeft(const std::string& target) const
+{
+    if (m_plan.toStdout)
+        return "nothing went to standard output";
+    struct stat status;
+    if (::lstat(target.c_str(), &status) == 0)
+        return "'" + EscapePath(target) + "' stays as it was";
+    return "no '" + EscapePath(target) + "' was made";
 }
 
 bool PortJob::CopyToOutput(const std::string& path)
@@ -325,6 +340,7 @@ bool PortJob::CopyToOutput(const std::string& path)
         {
             Failed(std::string("download failed: cannot write to standard output: ") +
                    std::strerror(m_out.Board().OutputError()));
+            m_out.Board().MarkOutputErrorSaid();
             return false;
         }
     }

@@ -1,5 +1,6 @@
 // A download that does not end by itself: killed, nothing is left in the target's folder or in
-// TMPDIR.
+// TMPDIR; stopped by a signal, it says what became of its target. And an error of standard
+// output is said once.
 #include "tests/cli/CliFixture.h"
 
 #include <signal.h>
@@ -12,6 +13,19 @@
 namespace
 {
 namespace fs = std::filesystem;
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 
 // The process's open files in folder: named ones, and unnamed ones ("FOLDER/#123 (deleted)");
 // or, for a path that is no folder, that file.
@@ -114,4 +128,61 @@ TEST_F(CliInterrupt, KilledMidTransferLeavesNothingBehind)
                                         static_cast<int>(&t - transfers) + 1))
             << Device().LogText();
     }
+}
+
+// Ctrl+C or SIGTERM during a download: it says so, and what became of the target.
+TEST_F(CliInterrupt, StoppedDownloadSaysWhatBecameOfItsTarget)
+{
+    // The device falls silent mid-way and the read time-out is long: the download waits there.
+    StartDevice({"--demo", "--silent-at", "frame:3", "--silent-at", "record:10"});
+    const struct
+    {
+        Transfer transfer;
+        int signal;
+        std::string said; // OUT stands for the target folder
+    } cases[] = {
+        {{"onto a file", {"download", "--memory", "E3", "OUT/kept.bin"}, false, "out", 1},
+         SIGINT,
+         "mirolan-cli: download interrupted: 'OUT/kept.bin' stays as it was\n"},
+        {{"into a new file", {"download", "--memory", "E3", "OUT/new.bin"}, false, "out", 1},
+         SIGTERM,
+         "mirolan-cli: download interrupted: no 'OUT/new.bin' was made\n"},
+        {{"to standard output", {"download", "--memory", "E3", "-"}, false, "tmp", 2},
+         SIGINT,
+         "mirolan-cli: download interrupted: nothing went to standard output\n"},
+        {{"fetch", {"fetch", "--dir", "OUT", "SERIA3"}, false, "out", 1},
+         SIGTERM,
+         "mirolan-cli: SERIA3 interrupted: no 'OUT/SERIA3.txt' was made\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.transfer.what);
+        const auto child =
+            StartTransfer(c.transfer, {"--read-timeout", "20000", "--order-timeout", "20000"});
+        ASSERT_TRUE(WaitForTransfer(child->Pid(), Device().SlavePath(), WorkPath(c.transfer.folder),
+                                    c.transfer.files));
+        ::kill(child->Pid(), c.signal);
+        const CliResult r = child->Wait(20000);
+        EXPECT_EQ(r.signal, c.signal) << r.err;
+        EXPECT_EQ(Count(r.err, " interrupted: "), 1u) << r.err;
+        EXPECT_TRUE(Has(r.err, Filled({c.said}, WorkPath("out"))[0])) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"kept.bin"});
+        EXPECT_EQ(ReadBytes(WorkPath("out/kept.bin")), "kept");
+        EXPECT_TRUE(FilesIn(WorkPath("tmp")).empty());
+        ASSERT_TRUE(Device().WaitForLog("info: the PC closed the port\n", 20000,
+                                        static_cast<int>(&c - cases) + 1))
+            << Device().LogText();
+    }
+}
+
+// Standard output that takes nothing (a full disk): the download fails, and says it once.
+TEST_F(CliDeviceTest, FullStandardOutputIsSaidOnce)
+{
+    StartDevice();
+    const CliResult r =
+        Run({"download", "--memory", "E1", "-"}, {}, {"/dev/null", "/dev/full", ""});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(Count(r.err, "cannot write to standard output: No space left on device"), 1u)
+        << r.err;
 }

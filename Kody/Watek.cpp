@@ -3,6 +3,7 @@
 #include "Kody/InterfaceParams.h"
 #include "link/SerialPort.h"
 #include "link/ctb/DeviceNames.h"
+#include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 
 #include <wx/debug.h>
@@ -15,6 +16,8 @@ namespace
 // What a transfer reports when it cannot run: the value the protocol gives for an interface that
 // cannot be opened.
 constexpr int kNotRun = -1;
+// Names left out of a list that the status field shows by name; the rest are counted.
+constexpr size_t kLeftOutShown = 3;
 
 CWatekRoboczy::DeviceFactories WithDefaults(CWatekRoboczy::DeviceFactories factories)
 {
@@ -216,6 +219,10 @@ void CWatekRoboczy::ListFiles()
     // A device that is off, on another port or in another mode is silent too: not an empty one.
     if (result == 0 && m_protocol->BytesReceived() == 0)
         result = kListSentNothing;
+    // Before the names: the status field keeps it while the user chooses among them.
+    if (result == 0 && !m_protocol->RefusedNames().empty())
+        RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT,
+                          LeftOutText(m_protocol->RefusedNames(), kLeftOutShown), 0);
     RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(), result);
     ReportPortProblem();
 }

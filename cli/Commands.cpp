@@ -55,7 +55,8 @@ int CheckedOutput(const Messenger& out, int status)
 {
     if (const int error = out.Board().OutputError())
     {
-        out.Error(std::string("cannot write to standard output: ") + std::strerror(error));
+        if (!out.Board().OutputErrorSaid())
+            out.Error(std::string("cannot write to standard output: ") + std::strerror(error));
         return status == EXIT_OK ? EXIT_TRANSFER_FAILED : status;
     }
     return status;

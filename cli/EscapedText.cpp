@@ -1,35 +1,12 @@
 #include "cli/EscapedText.h"
 
+#include "protocol/DeviceText.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace
 {
-void AppendEscaped(std::string& out, unsigned char byte)
-{
-    switch (byte)
-    {
-    case '\n':
-        out += "\\n";
-        return;
-    case '\r':
-        out += "\\r";
-        return;
-    case '\t':
-        out += "\\t";
-        return;
-    case '\\':
-        out += "\\\\";
-        return;
-    default:
-        break;
-    }
-    static const char kHex[] = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0x0F];
-}
-
 bool PrintableAscii(unsigned char byte)
 {
     return byte >= 0x20 && byte < 0x7F && byte != '\\';
@@ -76,17 +53,7 @@ std::size_t Utf8Sequence(const std::string& text, std::size_t at, std::uint32_t&
 
 std::string EscapeDeviceText(const std::string& bytes)
 {
-    std::string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (PrintableAscii(byte))
-            out += c;
-        else
-            AppendEscaped(out, byte);
-    }
-    return out;
+    return ShownDeviceText(bytes);
 }
 
 std::string EscapePath(const std::string& bytes)
@@ -101,7 +68,7 @@ std::string EscapePath(const std::string& bytes)
             if (PrintableAscii(byte))
                 out += bytes[at];
             else
-                AppendEscaped(out, byte);
+                AppendEscapedByte(out, byte);
             ++at;
             continue;
         }
@@ -112,7 +79,7 @@ std::string EscapePath(const std::string& bytes)
         {
             const std::size_t count = length == 0 ? 1 : length;
             for (std::size_t i = 0; i < count; ++i)
-                AppendEscaped(out, static_cast<unsigned char>(bytes[at + i]));
+                AppendEscapedByte(out, static_cast<unsigned char>(bytes[at + i]));
             at += count;
             continue;
         }

@@ -87,14 +87,18 @@ in place of {port} (e2-{port}.bin).
         return std::string(R"(Usage: mirolan-cli list [OPTION]...
 Print the names of the data files that the device's data memory holds, one a
 line, as the device sends them. The end of the list is the device falling
-silent: it takes three order time-outs. One port only.
+silent: it takes three order time-outs. One port only. Names that fetch would
+not make files of are left out, and said on standard error.
 )") + kLineOptions + kOutput + kExitStatus;
     case CliCommand::Fetch:
         return std::string(R"(Usage: mirolan-cli fetch --dir DIR [OPTION]... [NAME]...
 Download data files of the data memory into the folder DIR, each as DIR/NAME,
 with ".txt" added when NAME has no dot (as the window's file selection names
-them). Without NAMEs every listed file is fetched. The path of each file
-written is printed; a file that fails is reported and the others go on.
+them). Without NAMEs every listed file is fetched, and a device that sends no
+list at all is a failure. Listed names that begin with '.', hold a '/' or a
+control byte, and a second name saved as the same file, are left out and said.
+The path of each file written is printed; a file that fails is reported and
+the others go on.
   --dir DIR             the folder for the files (it must exist)
   --no-clobber          keep a file that DIR already holds: it is not
                         downloaded again

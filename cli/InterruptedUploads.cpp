@@ -32,6 +32,14 @@ struct Slot
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the flags");
 Slot g_slots[32];
 
+// A download's line, whole: what becomes of its target does not change while it runs.
+struct DownloadSlot
+{
+    std::atomic<int> state{Free};
+    char line[640];
+};
+DownloadSlot g_downloads[32];
+
 struct sigaction g_previous[std::size(kStopSignals)];
 
 void Copy(char* to, std::size_t capacity, const std::string& from)
@@ -80,6 +88,9 @@ void OnStop(int signal, siginfo_t* info, void* context)
         line[length++] = '\n';
         WriteAll(line, length);
     }
+    for (const DownloadSlot& slot : g_downloads)
+        if (slot.state.load(std::memory_order_acquire) == Live)
+            WriteAll(slot.line, std::strlen(slot.line));
     RemoveRegisteredFilesNow();
     errno = saved;
 
@@ -150,4 +161,31 @@ UploadWatch::~UploadWatch()
 {
     if (m_slot >= 0)
         g_slots[m_slot].state.store(Free, std::memory_order_release);
+}
+
+DownloadWatch::DownloadWatch(const std::string& prefix, const std::string& what,
+                             const std::string& left)
+{
+    for (int i = 0; i < static_cast<int>(std::size(g_downloads)); ++i)
+    {
+        int expected = Free;
+        if (g_downloads[i].state.compare_exchange_strong(expected, Filling))
+        {
+            DownloadSlot& slot = g_downloads[i];
+            std::string line = "mirolan-cli: " + prefix + what + " interrupted: " + left;
+            // A line cut short still ends as one.
+            line.resize(std::min(line.size(), sizeof slot.line - 2));
+            line += '\n';
+            Copy(slot.line, sizeof slot.line, line);
+            slot.state.store(Live, std::memory_order_release);
+            m_slot = i;
+            return;
+        }
+    }
+}
+
+DownloadWatch::~DownloadWatch()
+{
+    if (m_slot >= 0)
+        g_downloads[m_slot].state.store(Free, std::memory_order_release);
 }

@@ -109,6 +109,18 @@ int OutputBoard::OutputError()
     return m_outError;
 }
 
+void OutputBoard::MarkOutputErrorSaid()
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_outErrorSaid = true;
+}
+
+bool OutputBoard::OutputErrorSaid()
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_outErrorSaid;
+}
+
 int OutputBoard::Columns() const
 {
     winsize size{};

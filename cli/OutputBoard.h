@@ -52,6 +52,9 @@ public:
     bool ResultBytes(const char* data, std::size_t count);
     // The first error of writing standard output (0 when none), with what a final flush adds.
     int OutputError();
+    // Whoever says that error once marks it, so that it is not said again at the end.
+    void MarkOutputErrorSaid();
+    bool OutputErrorSaid();
 
     // The width of the terminal that err is, read again at each call (it follows resizes); 80
     // when it is no terminal.
@@ -77,4 +80,5 @@ private:
     std::vector<Row> m_rows;
     int m_drawnLines = 0; // lines of the block on the screen, above the cursor
     int m_outError = 0;
+    bool m_outErrorSaid = false;
 };

@@ -13,6 +13,7 @@
 #include "link/PortNames.h"
 #include "link/ctb/UniqueFd.h"
 #include "protocol/FileNames.h"
+#include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
 #include "protocol/ResultMessages.h"
@@ -69,12 +70,6 @@ void SplitPath(const wxString& path, wxString& folder, wxString& name)
     }
     folder = slash == 0 ? wxString("/") : path.substr(0, slash);
     name = path.substr(slash + 1);
-}
-
-// The name a listed file is saved under: ".txt" added when it has no dot.
-wxString SavedName(const wxString& name)
-{
-    return name.find('.') == wxString::npos ? name + ".txt" : name;
 }
 } // namespace
 
@@ -276,8 +271,13 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
     m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + done.target);
     m_session.BeginTransfer(label, DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
-    const int result =
-        m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
+    int result = DOWNLOAD_OK;
+    {
+        // Ctrl+C from here on is told that the target is as it was.
+        const DownloadWatch watch(m_out.Prefix(), what, TargetLeft(done.target));
+        result =
+            m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
+    }
     const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
     if (ok)
         done.bytes = FileSize(done.target);
@@ -301,6 +301,16 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
         done.status =
             TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
     return done;
+}
+
+std::string PortJob::TargetLeft(const std::string& target) const
+{
+    if (m_plan.toStdout)
+        return "nothing went to standard output";
+    struct stat status;
+    if (::lstat(target.c_str(), &status) == 0)
+        return "'" + EscapePath(target) + "' stays as it was";
+    return "no '" + EscapePath(target) + "' was made";
 }
 
 bool PortJob::CopyToOutput(const std::string& path)
@@ -330,6 +340,7 @@ bool PortJob::CopyToOutput(const std::string& path)
         {
             Failed(std::string("download failed: cannot write to standard output: ") +
                    std::strerror(m_out.Board().OutputError()));
+            m_out.Board().MarkOutputErrorSaid();
             return false;
         }
     }
@@ -398,6 +409,7 @@ bool PortJob::FetchList(wxArrayString& names, int& status)
     if (m_session.Protocol().BytesReceived() == 0)
         m_out.Error(std::string(CWatekRoboczy::kNothingListed) +
                     " (is the device on, on this port, in the right mode?)");
+    LeftOut(m_session.Protocol().RefusedNames());
     size_t blanks = 0;
     for (const wxString& name : listed)
     {
@@ -414,6 +426,22 @@ bool PortJob::FetchList(wxArrayString& names, int& status)
         m_out.Info("The device listed no files.");
     status = EXIT_OK;
     return true;
+}
+
+void PortJob::LeftOut(const LeftOutNames& names)
+{
+    // Shown however quiet: the device holds a file that is not fetched.
+    for (const RefusedName& refused : names.first)
+    {
+        m_out.Error(LeftOutText(refused).ToStdString());
+        FileOutcome file;
+        file.name = Bytes(refused.name);
+        file.result = FileOutcome::Result::Refused;
+        file.error = refused.reason.ToStdString();
+        m_outcome.files.push_back(file);
+    }
+    if (names.count > names.first.size())
+        m_out.Error(LeftOutMoreText(names.count - names.first.size()).ToStdString());
 }
 
 int PortJob::List()
@@ -461,11 +489,21 @@ int PortJob::FetchInto(const std::string& dir)
         int listStatus = EXIT_OK;
         if (!FetchList(names, listStatus))
             return listStatus;
+        // Whoever asked for every file and got none from a device that is off, on another port
+        // or in another mode must not take that for success.
+        if (m_session.Protocol().BytesReceived() == 0)
+        {
+            m_outcome.error = CWatekRoboczy::kNothingListed;
+            return EXIT_TRANSFER_FAILED;
+        }
     }
     else
     {
+        ListedNames asked;
         for (const std::string& name : m_plan.options.operands)
-            names.Add(CLongProtocol::FromBytes(name.data(), name.size()));
+            asked.AddAsked(CLongProtocol::FromBytes(name.data(), name.size()));
+        asked.MoveTakenInto(names);
+        LeftOut(asked.Refused());
     }
 
     int worst = EXIT_OK;
@@ -475,7 +513,7 @@ int PortJob::FetchInto(const std::string& dir)
         FileOutcome file;
         file.name = Bytes(name);
         const std::string shown = EscapeDeviceText(file.name);
-        const wxString saved = SavedName(name);
+        const wxString saved = SavedFileName(name);
         if (m_plan.options.noClobber)
         {
             const std::string existing = PathBytes(folder + "/" + saved);

@@ -5,6 +5,7 @@
 #include "cli/Messenger.h"
 #include "cli/RunPlan.h"
 #include "cli/RunReport.h"
+#include "protocol/ListedNames.h"
 
 #include <wx/arrstr.h>
 
@@ -45,6 +46,10 @@ private:
                            const std::string& what, const std::string& label);
     // The device's file list without blank entries; sets status when it fails.
     bool FetchList(wxArrayString& names, int& status);
+    // What an interrupted download leaves of target, as the signal's message says it.
+    std::string TargetLeft(const std::string& target) const;
+    // Says which names are not fetched, and why; keeps them for the JSON document.
+    void LeftOut(const LeftOutNames& names);
     // Copies a finished download to standard output.
     bool CopyToOutput(const std::string& path);
 

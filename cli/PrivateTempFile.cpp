@@ -1,28 +1,23 @@
 #include "cli/PrivateTempFile.h"
 
-#include "protocol/RemovedOnStop.h"
-
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-
-bool PrivateTempFile::Create(const char* name)
+bool PrivateTempFile::Create(const char* name, TemporaryName how)
 {
     Remove();
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = folder && *folder ? folder : "/tmp";
-    if (path.back() != '/')
-        path += '/';
-    path += name;
-    path += "-XXXXXX";
-    const StopSignalsHeld held;
-    m_fd.reset(::mkostemp(path.data(), O_CLOEXEC));
-    if (!m_fd)
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    TemporaryFile made;
+    if (!MakeTemporaryFile(folder, folder + name + "-XXXXXX", how, made))
         return false;
-    m_path = path;
-    m_slot = RemoveOnStop(path);
+    m_fd = std::move(made.fd);
+    m_named = !made.path.empty();
+    m_path = m_named ? made.path : "/proc/self/fd/" + std::to_string(m_fd.get());
+    m_slot = made.slot;
     return true;
 }
 
@@ -30,9 +25,10 @@ void PrivateTempFile::Remove()
 {
     m_fd.reset();
     // Removed before the handler lets go of it, so that a signal in between finds nothing left.
-    if (!m_path.empty())
+    if (m_named)
         ::unlink(m_path.c_str());
     ForgetOnStop(m_slot);
     m_slot = -1;
     m_path.clear();
+    m_named = false;
 }

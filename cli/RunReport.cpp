@@ -20,6 +20,8 @@ const char* FileResultWord(FileOutcome::Result result)
         return "ok";
     case FileOutcome::Result::Kept:
         return "kept";
+    case FileOutcome::Result::Refused:
+        return "refused";
     case FileOutcome::Result::Failed:
         break;
     }
@@ -127,10 +129,11 @@ std::string RunJson(const std::string& command, const std::string& memory,
             {
                 json entry;
                 entry["name"] = Latin1ToUtf8(file.name);
-                entry["path"] = file.path;
+                const bool refused = file.result == FileOutcome::Result::Refused;
+                entry["path"] = refused ? json(nullptr) : json(file.path);
                 entry["result"] = FileResultWord(file.result);
                 entry["bytes"] = file.bytes;
-                if (file.result == FileOutcome::Result::Failed)
+                if (file.result == FileOutcome::Result::Failed || refused)
                     entry["error"] = file.error;
                 files.push_back(std::move(entry));
             }
@@ -152,5 +155,15 @@ std::string ListJson(const PortOutcome& port, std::uint64_t receivedBytes,
     for (const std::string& name : names)
         files.push_back(Latin1ToUtf8(name));
     document["files"] = std::move(files);
+    json refused = json::array();
+    for (const FileOutcome& file : port.files)
+        if (file.result == FileOutcome::Result::Refused)
+        {
+            json entry;
+            entry["name"] = Latin1ToUtf8(file.name);
+            entry["reason"] = file.error;
+            refused.push_back(std::move(entry));
+        }
+    document["refused"] = std::move(refused);
     return JsonText(document);
 }

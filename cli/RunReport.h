@@ -21,13 +21,15 @@
 //                                           ("-": standard input / output); not for fetch
 //               "verified": true,           upload --verify into an E-memory only
 //               "files": [{"name": "POM001", "path": "DIR/POM001.txt",   fetch only
-//                          "result": "ok" | "kept" | "failed", "bytes": 412,
-//                          "error": "..."}]}]}
+//                          "result": "ok" | "kept" | "failed" | "refused", "bytes": 412,
+//                          "error": "..."}]}]}     path is null for a refused name
 // JSON of list:
 //   {"port": "COM1", "label": "COM1", "device": "/dev/ttyS0", "result": "ok", "error": "...",
-//    "received_bytes": 0, "device_answered": false, "files": ["POM001", ...]}
-// memory is left out for fetch. Names from the device (Latin-1) are UTF-8 here; a path whose
-// bytes are no UTF-8 has each bad byte replaced by U+FFFD. There is no document when the run
+//    "received_bytes": 0, "device_answered": false, "files": ["POM001", ...],
+//    "refused": [{"name": ".profile", "reason": "..."}]}
+// memory is left out for fetch. A list's refused names are its port's files of that result. Names
+// from the device (Latin-1) are UTF-8 here; a path whose bytes are no UTF-8 has each bad byte
+// replaced by U+FFFD. There is no document when the run
 // ends before any port is tried (exit status 2, or an image that cannot be read).
 
 struct FileOutcome
@@ -36,7 +38,8 @@ struct FileOutcome
     {
         Fetched,
         Kept,
-        Failed
+        Failed,
+        Refused // a name that is not made a file (see ListedNames); error says why
     };
     std::string name; // as the device has it, Latin-1
     std::string path; // the file's bytes on disk

@@ -11,6 +11,7 @@ enum OptionId
 {
     OPT_DIR = 1000,
     OPT_DEMO,
+    OPT_LIST_HIDDEN,
     OPT_LINK,
     OPT_MODE,
     OPT_READY_AFTER,
@@ -29,6 +30,7 @@ enum OptionId
 const option kLongOptions[] = {
     {"dir", required_argument, nullptr, OPT_DIR},
     {"demo", no_argument, nullptr, OPT_DEMO},
+    {"list-hidden", no_argument, nullptr, OPT_LIST_HIDDEN},
     {"link", required_argument, nullptr, OPT_LINK},
     {"mode", required_argument, nullptr, OPT_MODE},
     {"ready-after", required_argument, nullptr, OPT_READY_AFTER},
@@ -110,6 +112,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             break;
         case OPT_DEMO:
             options.demo = true;
+            break;
+        case OPT_LIST_HIDDEN:
+            options.listHidden = true;
             break;
         case OPT_LINK:
             options.link = optarg;
@@ -222,6 +227,9 @@ Storage:
   --demo              put demo content into DIR: E1.bin to E4.bin and four
                       data files. Files that exist already are kept as they
                       are.
+  --list-hidden       list the data files whose names begin with '.' too, as
+                      a device may name its files (the loader must not make
+                      hidden files of them).
 
 Port:
   --link PATH         also make PATH a symbolic link to the terminal. An old
@@ -337,7 +345,7 @@ Files in DIR:
                       transfer that does not reach EOT stores nothing. Names
                       holding '/' and the names "." and ".." are refused.
   data/NAME           the data files, listed in name order; names of 1 to 8
-                      bytes that do not begin with '.'.
+                      bytes that do not begin with '.' (see --list-hidden).
 
 Data file format:
   The record stream itself, exactly as the device sends it, so that a

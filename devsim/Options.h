@@ -16,6 +16,7 @@ struct Options
 
     std::string dir; // empty: nothing is stored
     bool demo = false;
+    bool listHidden = false; // data files whose names begin with '.' are listed too
     std::string link;
     Mode mode = Mode::All;
     long readyAfterMs = 100;

@@ -215,7 +215,7 @@ std::vector<Storage::DataFileEntry> Storage::ListDataFiles(Log& log) const
     for (fs::directory_iterator it(m_dir + "/data", code), end; !code && it != end; it.increment(code))
     {
         const std::string name = it->path().filename().string();
-        if (name[0] == '.' || !it->is_regular_file(code))
+        if ((name[0] == '.' && !m_listHidden) || !it->is_regular_file(code))
             continue;
         if (name.size() > 8)
         {

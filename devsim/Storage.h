@@ -61,8 +61,12 @@ private:
 class Storage
 {
 public:
-    // An empty dir means no storage: nothing is kept.
-    explicit Storage(std::string dir) : m_dir(std::move(dir)) {}
+    // An empty dir means no storage: nothing is kept. listHidden: data files whose names begin
+    // with '.' are listed too.
+    explicit Storage(std::string dir, bool listHidden = false)
+        : m_dir(std::move(dir)), m_listHidden(listHidden)
+    {
+    }
 
     // Creates the folder and its sub-folders when missing.
     bool Prepare(std::string& error) const;
@@ -100,6 +104,7 @@ private:
     bool LoadDataFile(const std::string& name, DataFileEntry& entry, std::string& error) const;
 
     std::string m_dir;
+    bool m_listHidden;
 };
 
 bool ReadWholeFile(const std::string& path, std::string& content, std::string& error);

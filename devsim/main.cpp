@@ -44,7 +44,7 @@ int main(int argc, char** argv)
         log.Error("log file: " + error);
         return 1;
     }
-    Storage storage(options.dir);
+    Storage storage(options.dir, options.listHidden);
     if (!storage.Prepare(error) || (options.demo && !storage.FillDemo(log, error)))
     {
         log.Error("storage: " + error);

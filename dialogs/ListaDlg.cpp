@@ -1,6 +1,7 @@
 #include "dialogs/ListaDlg.h"
 
 #include "app/App.h"
+#include "protocol/ListedNames.h"
 #include "resources/Resources.h"
 
 #include <wx/bmpbuttn.h>
@@ -170,9 +171,7 @@ wxString ListaDlg::PobierzNazwePliku()
         CheckListBox1->Delete(0);
         if (ticked)
         {
-            result = m_folder + "/" + name;
-            if (!name.Contains("."))
-                result += ".txt";
+            result = m_folder + "/" + SavedFileName(name);
             break;
         }
     }

@@ -6,6 +6,9 @@
 #include "fuzz/support/Scratch.h"
 #include "fuzz/support/Wire.h"
 
+#include <algorithm>
+#include <set>
+
 using namespace wire;
 
 namespace
@@ -20,10 +23,22 @@ std::string NameIn(std::string_view entry)
     return name;
 }
 
-// Joined to the chosen folder with '/', such a name would be no file in it.
+// Joined to the chosen folder with '/', such a name would be no plain file in it: outside it, a
+// folder, a hidden file, or a name with control bytes.
 bool Listable(const std::string& name)
 {
-    return name.find('/') == std::string::npos && name != "." && name != "..";
+    if (name.find('/') != std::string::npos || (!name.empty() && name[0] == '.'))
+        return false;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+// The file a name is saved as: ".txt" added when it has no dot.
+std::string SavedAs(const std::string& name)
+{
+    return name.find('.') == std::string::npos ? name + ".txt" : name;
 }
 } // namespace
 
@@ -54,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     walk.Connect();
     int expected = -1;
     std::string why = "the port cannot be opened";
-    std::vector<std::string> listed;
+    std::vector<std::string> listed, refused;
+    std::set<std::string> saved;
     if (!run.failConnect)
     {
         walk.Send("OSK\r\n", "list request");
@@ -81,8 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             const std::string name = NameIn(entry);
-            if (Listable(name))
+            // Blank names keep their place; two names saved as one file would fetch into it twice.
+            if (name.empty() || (Listable(name) && saved.insert(SavedAs(name)).second))
                 listed.push_back(name);
+            else
+                refused.push_back(name);
         }
     }
     walk.Close();
@@ -101,6 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        "name " + std::to_string(i + 1) + " listed as " + Printable(got) + ", sent as " +
                            Printable(listed[i]));
         }
+        const LeftOutNames& left = list.protocol.RefusedNames();
+        const std::vector<RefusedName>& kept = left.first;
+        FUZZ_CHECK(left.count == refused.size() &&
+                       kept.size() == std::min(refused.size(), LeftOutNames::kKept),
+                   std::to_string(left.count) + " names refused, " + std::to_string(kept.size()) +
+                       " kept; " + std::to_string(refused.size()) + " expected");
+        for (std::size_t i = 0; i < refused.size() && i < kept.size(); ++i)
+            FUZZ_CHECK(CLongProtocol::ToBytes(kept[i].name) == refused[i] &&
+                           !kept[i].reason.empty(),
+                       "refused name " + std::to_string(i + 1) + " is " +
+                           Printable(CLongProtocol::ToBytes(kept[i].name)) + ", expected " +
+                           Printable(refused[i]));
     }
     ExpectFolder({}, "a list writes no file");
     return 0;

@@ -5,14 +5,18 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace
 {
@@ -111,6 +115,56 @@ bool WriteAll(int fd, const char* data, size_t count)
     return true;
 }
 
+// A file reached through a path but without a name of its own: an unnamed temporary's
+// /proc/self/fd/N. It cannot be replaced by a rename, and no one else sees it.
+bool IsUnnamedFile(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 0;
+}
+
+// The pattern's trailing "XXXXXX" filled in, as mkostemp fills it.
+std::string FreshName(const std::string& pattern)
+{
+    static const char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned long> s_counter{0};
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
+    {
+        // Early in boot: the clock and a count still differ from one attempt to the next.
+        auto mix = static_cast<unsigned long long>(
+                       std::chrono::steady_clock::now().time_since_epoch().count()) +
+                   ++s_counter * 0x9E3779B97F4A7C15ull;
+        for (unsigned char& byte : random)
+        {
+            byte = static_cast<unsigned char>(mix);
+            mix >>= 8;
+        }
+    }
+    std::string name = pattern;
+    const size_t at = name.size() - sizeof random;
+    for (size_t i = 0; i < sizeof random; ++i)
+        name[at + i] = kLetters[random[i] % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Gives the unnamed file fd a fresh name after pattern; false when it cannot have one.
+bool LinkUnderFreshName(int fd, const std::string& pattern, std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        name = FreshName(pattern);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return false;
+}
+
 // Read rather than set and reset: umask() would change it for every thread for a moment.
 mode_t CurrentUmask()
 {
@@ -168,23 +222,36 @@ bool DownloadTarget::Open(const wxString& path)
 bool DownloadTarget::OpenBytes(const std::string& path)
 {
     Discard();
-    std::string final;
     // A NUL inside would end the name early, at a different file.
-    if (path.empty() || path.find('\0') != std::string::npos || !ResolveFinal(path, final))
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return false;
+    if (IsUnnamedFile(path))
+        return OpenInPlace(path);
+    std::string final;
+    if (!ResolveFinal(path, final))
         return false;
     // A file the user made read-only is not replaced, as writing it in place would not be.
     if (::access(final.c_str(), F_OK) == 0 && ::access(final.c_str(), W_OK) != 0)
         return false;
-    std::string temp = TempPattern(final);
-    {
-        const StopSignalsHeld held;
-        m_fd.reset(::mkostemp(temp.data(), O_CLOEXEC));
-        if (!m_fd)
-            return false;
-        m_slot = RemoveOnStop(temp);
-    }
+    // In the target's folder: the rename cannot cross file systems.
+    TemporaryFile temp;
+    if (!MakeTemporaryFile(FolderPrefix(final), TempPattern(final), m_how, temp))
+        return false;
+    m_fd = std::move(temp.fd);
+    m_temp = temp.path;
+    m_slot = temp.slot;
     m_final = final;
-    m_temp = temp;
+    m_buffer = std::make_unique<char[]>(kBufferSize);
+    return true;
+}
+
+bool DownloadTarget::OpenInPlace(const std::string& path)
+{
+    m_fd.reset(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!m_fd)
+        return false;
+    m_inPlace = true;
+    m_final = path;
     m_buffer = std::make_unique<char[]>(kBufferSize);
     return true;
 }
@@ -222,10 +289,22 @@ bool DownloadTarget::Commit()
 {
     if (!m_fd)
         return false;
+    if (m_inPlace)
+    {
+        if (m_failed || !Flush() || ::close(m_fd.release()) != 0)
+        {
+            Discard();
+            return false;
+        }
+        Reset();
+        return true;
+    }
     // close() reports what a file system kept back until then (NFS, quotas).
     const bool whole = !m_failed && Flush() && ::fsync(m_fd.get()) == 0 &&
-                       TakeModeOf(m_fd.get(), m_final) && ::close(m_fd.release()) == 0 &&
-                       ::rename(m_temp.c_str(), m_final.c_str()) == 0;
+                       TakeModeOf(m_fd.get(), m_final) &&
+                       (m_temp.empty() ? PutUnnamedInPlace()
+                                       : ::close(m_fd.release()) == 0 &&
+                                             ::rename(m_temp.c_str(), m_final.c_str()) == 0);
     if (!whole)
     {
         Discard();
@@ -236,8 +315,24 @@ bool DownloadTarget::Commit()
     return true;
 }
 
+bool DownloadTarget::PutUnnamedInPlace()
+{
+    {
+        // Named and registered at once, so that a stop signal finds the name to remove.
+        const StopSignalsHeld held;
+        if (!LinkUnderFreshName(m_fd.get(), TempPattern(m_final), m_temp))
+            return false;
+        m_slot = RemoveOnStop(m_temp);
+    }
+    // A rename, never a removal first: an existing target is replaced at once.
+    return ::close(m_fd.release()) == 0 && ::rename(m_temp.c_str(), m_final.c_str()) == 0;
+}
+
 void DownloadTarget::Discard()
 {
+    // Left empty, as it came: the bytes of a download that did not end are no one's.
+    if (m_inPlace && m_fd)
+        (void)::ftruncate(m_fd.get(), 0);
     m_fd.reset();
     // Removed before the handler lets go of it, so a signal in between finds nothing left over.
     if (!m_temp.empty())
@@ -248,6 +343,7 @@ void DownloadTarget::Discard()
 void DownloadTarget::Reset()
 {
     m_fd.reset();
+    m_inPlace = false;
     ForgetOnStop(m_slot);
     m_slot = -1;
     m_final.clear();

@@ -1,6 +1,7 @@
 #include "protocol/LongProtocol.h"
 
 #include "protocol/DownloadTarget.h"
+#include "protocol/ListedNames.h"
 
 #include <wx/strconv.h>
 
@@ -41,14 +42,6 @@ std::string EntryName(const char* entry)
     return std::string(entry, length);
 }
 
-// The file selection joins folder and name with '/': such a name would point outside the folder,
-// at the folder itself, or at a name the device could never be asked for (the request carries only
-// the text after the last '/').
-bool LeavesFolder(const std::string& name)
-{
-    return name.find('/') != std::string::npos || name == "." || name == "..";
-}
-
 // The count record: its text up to a zero byte, read as strtol reads base 10; a 32-bit value as
 // the device means it, saturated like strtol on overflow.
 std::int32_t CountOf(const char* record, size_t size)
@@ -79,6 +72,7 @@ bool DataFileRequest(const wxString& path, std::string& request)
 int CLongProtocol::PobierzListePlikow(wxArrayString& list, long orderTimeout, long /*readTimeout*/)
 {
     m_bytesReceived = 0;
+    m_refusedNames = LeftOutNames();
     if (!m_interface)
         return -1;
     const int opened = m_interface->Connect();
@@ -93,6 +87,7 @@ int CLongProtocol::PobierzListePlikow(wxArrayString& list, long orderTimeout, lo
     Exchange(request, sizeof request, reply, 0, 0);
     int result = 0;
     size_t entries = 0;
+    ListedNames names;
     // The device marks the end of the list only by falling silent. A hang-up, a cut entry (an
     // echo, garbage) or a list without end is no list to trust.
     for (int shortReads = 0; shortReads < kShortReadsToEnd && result == 0;)
@@ -112,9 +107,12 @@ int CLongProtocol::PobierzListePlikow(wxArrayString& list, long orderTimeout, lo
             break;
         }
         const std::string name = EntryName(reply.data());
-        if (!LeavesFolder(name))
-            list.Add(FromBytes(name.data(), name.size()));
+        // Each name becomes a file in the folder the user chose: the device does not get to
+        // choose one outside it, a hidden one or one with control bytes.
+        names.AddListed(FromBytes(name.data(), name.size()));
     }
+    names.MoveTakenInto(list);
+    m_refusedNames = names.Refused();
     m_interface->Disconnect();
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Interface.h"
+#include "protocol/ListedNames.h"
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -24,6 +25,8 @@ public:
     // Bytes the device sent during the last operation: a file list with no names and nothing
     // received means a device that did not answer, not one without files.
     std::uint64_t BytesReceived() const { return m_bytesReceived; }
+    // The names of the last file list that are not in it, with why (see ListedNames).
+    const LeftOutNames& RefusedNames() const { return m_refusedNames; }
     // How far the last upload got: the image bytes the device acknowledged, and whether any of
     // the image went out at all (a memory that got none of it was not touched). Readable from
     // another thread, or a signal handler, while the upload runs.
@@ -36,6 +39,7 @@ protected:
     std::uint32_t m_blockLength = 0;
     CInterface* m_interface = nullptr;
     std::uint64_t m_bytesReceived = 0;
+    LeftOutNames m_refusedNames;
     std::atomic<std::uint64_t> m_imageConfirmed{0};
     std::atomic<bool> m_imageTouched{false};
 };

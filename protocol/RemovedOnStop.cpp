@@ -1,10 +1,13 @@
 #include "protocol/RemovedOnStop.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -71,4 +74,35 @@ StopSignalsHeld::StopSignalsHeld()
 StopSignalsHeld::~StopSignalsHeld()
 {
     pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+}
+
+bool MakeTemporaryFile(const std::string& folder, std::string pattern, TemporaryName how,
+                       TemporaryFile& made)
+{
+    made = TemporaryFile();
+    if (how == TemporaryName::NoneWherePossible)
+    {
+        made.fd.reset(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                             0600));
+        // It is opened again, or given its name, through /proc/self/fd: without that, a name.
+        const std::string self = "/proc/self/fd/" + std::to_string(made.fd.get());
+        if (made.fd && ::access(self.c_str(), F_OK) == 0)
+        {
+            // 0600 whatever the umask, as mkostemp makes it.
+            ::fchmod(made.fd.get(), 0600);
+            return true;
+        }
+        // Only a file system (or a kernel) without unnamed files calls for a name; any other
+        // error would come again.
+        if (!made.fd && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;
+        made.fd.reset();
+    }
+    const StopSignalsHeld held;
+    made.fd.reset(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!made.fd)
+        return false;
+    made.path = pattern;
+    made.slot = RemoveOnStop(pattern);
+    return true;
 }

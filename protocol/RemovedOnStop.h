@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/ctb/UniqueFd.h"
+
 #include <signal.h>
 
 #include <string>
@@ -32,3 +34,26 @@ public:
 private:
     sigset_t m_old;
 };
+
+// How a private temporary file is made.
+enum class TemporaryName
+{
+    // Without a name where the file system allows it (O_TMPFILE): nothing of it is left however
+    // the process ends, SIGKILL included. Elsewhere as Named.
+    NoneWherePossible,
+    // Under a name made from a mkostemp pattern, registered for removal on a stop signal.
+    Named,
+};
+
+// A temporary file of this process alone (mode 0600), open for reading and writing.
+struct TemporaryFile
+{
+    ctb::UniqueFd fd;
+    std::string path; // its name; empty when it has none
+    int slot = -1;    // its registration (RemoveOnStop), -1 for none
+};
+
+// Makes one in folder; pattern: the name a named one gets, in folder, ending in "XXXXXX". False
+// with errno set when it cannot be made.
+bool MakeTemporaryFile(const std::string& folder, std::string pattern, TemporaryName how,
+                       TemporaryFile& made);

@@ -139,9 +139,10 @@ TEST_F(CliDeviceTest, NamesWithControlBytesArePrintedEscaped)
     std::filesystem::copy_file(Device().DataFilePath("POM001"), Device().DataFilePath(name));
     std::filesystem::create_directory(WorkPath("out"));
 
+    // Not offered as a file of its own (see CliListedNamesTest), and said so.
     const CliResult list = Run({"list"});
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_TRUE(Has(list.out, "N\\x1b\\x07\\xe9\n")) << list.out;
+    EXPECT_TRUE(Has(list.err, "Left out 'N\\x1b\\x07\\xe9' (holds a control byte)\n")) << list.err;
 
     const CliResult fetch = Run({"fetch", "--dir", WorkPath("out"), name});
     EXPECT_EQ(fetch.status, 0) << fetch.err;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -49,6 +50,15 @@ std::string Bytes(size_t count, int seed = 0)
 }
 
 const std::string kOld = std::string("old\0content\xfe\n", 14);
+
+// The temporary without a name (where the file system allows it), and the named one that is
+// otherwise the fallback: both must keep every promise.
+const TemporaryName kBothKinds[] = {TemporaryName::NoneWherePossible, TemporaryName::Named};
+
+std::string KindName(TemporaryName how)
+{
+    return how == TemporaryName::Named ? "named temporary" : "unnamed temporary";
+}
 
 bool Exists(const std::string& path)
 {
@@ -188,7 +198,7 @@ TEST_F(DownloadTargetTest, TemporaryIsPrivateAndHiddenNextToTheTarget)
 {
     MakeFolder("sub");
     const std::string path = At("sub/out.bin");
-    DownloadTarget target;
+    DownloadTarget target(TemporaryName::Named);
     ASSERT_TRUE(target.Open(path));
     const std::vector<std::string> parts = TemporariesUnder(dir.Path());
     ASSERT_EQ(parts.size(), 1u);
@@ -310,9 +320,10 @@ TEST_F(DownloadTargetTest, LinkStaysALinkToTheFileThatGetsTheContent)
         {"dangling chain", {{"link.bin", "@/sub/hop.bin"}, {"sub/hop.bin", "new.bin"}},
          "sub/new.bin", false},
     };
+    for (const TemporaryName how : kBothKinds)
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(KindName(how) + ", " + c.what);
         TempDir root;
         const auto at = [&](const std::string& name) { return root.Path() + "/" + name; };
         fs::create_directories(at("sub"));
@@ -328,12 +339,16 @@ TEST_F(DownloadTargetTest, LinkStaysALinkToTheFileThatGetsTheContent)
         const std::string link = at(c.links[0].first);
         const std::string linkText = LinkText(link);
 
-        DownloadTarget target;
+        DownloadTarget target(how);
         ASSERT_TRUE(target.Open(link));
-        // The rename must be inside the final file's folder.
+        // The rename must be inside the final file's folder; an unnamed temporary has no name
+        // there until the commit.
         const std::vector<std::string> parts = TemporariesUnder(root.Path());
-        ASSERT_EQ(parts.size(), 1u);
-        EXPECT_EQ(fs::path(parts[0]).parent_path(), fs::path(final).parent_path());
+        ASSERT_EQ(parts.size(), how == TemporaryName::Named ? 1u : 0u);
+        if (!parts.empty())
+        {
+            EXPECT_EQ(fs::path(parts[0]).parent_path(), fs::path(final).parent_path());
+        }
         ASSERT_TRUE(target.Write("new", 3));
         ASSERT_TRUE(target.Commit());
 
@@ -370,10 +385,12 @@ TEST_F(DownloadTargetTest, WithoutCommitTheTargetStaysAsItWas)
                 {"discard twice", DiscardTwice},
                 {"destructor", Destructor},
                 {"opened again elsewhere", OpenedAgainElsewhere}};
+    for (const TemporaryName kind : kBothKinds)
     for (const auto& how : hows)
         for (bool existing : {true, false})
         {
-            SCOPED_TRACE(std::string(how.what) + (existing ? ", existing" : ", missing"));
+            SCOPED_TRACE(KindName(kind) + ", " + how.what +
+                         (existing ? ", existing" : ", missing"));
             TempDir root;
             const std::string path = root.Path() + "/out.bin";
             if (existing)
@@ -381,7 +398,7 @@ TEST_F(DownloadTargetTest, WithoutCommitTheTargetStaysAsItWas)
             const ino_t inode = InodeOf(path);
             const std::string content = Bytes(100000);
             {
-                DownloadTarget target;
+                DownloadTarget target(kind);
                 ASSERT_TRUE(target.Open(path));
                 ASSERT_TRUE(target.Write(content.data(), content.size()));
                 switch (how.how)
@@ -398,7 +415,8 @@ TEST_F(DownloadTargetTest, WithoutCommitTheTargetStaysAsItWas)
                     break;
                 case OpenedAgainElsewhere:
                     ASSERT_TRUE(target.Open(root.Path() + "/other.bin"));
-                    EXPECT_EQ(TemporariesUnder(root.Path()).size(), 1u);
+                    EXPECT_EQ(TemporariesUnder(root.Path()).size(),
+                              kind == TemporaryName::Named ? 1u : 0u);
                     break;
                 }
                 if (how.how != Destructor && how.how != OpenedAgainElsewhere)
@@ -424,16 +442,22 @@ TEST_F(DownloadTargetTest, WithoutCommitTheTargetStaysAsItWas)
 // Something else took the target's place meanwhile: the rename fails, and nothing is lost.
 TEST_F(DownloadTargetTest, CommitFailsWhenTheTargetBecameAFolder)
 {
-    const std::string path = At("out.bin");
-    DownloadTarget target;
-    ASSERT_TRUE(target.Open(path));
-    ASSERT_TRUE(target.Write("new", 3));
-    MakeFolder("out.bin");
-    WriteFile(At("out.bin/kept"), kOld);
-    EXPECT_FALSE(target.Commit());
-    EXPECT_FALSE(target.IsOpen());
-    EXPECT_EQ(ReadFile(At("out.bin/kept")), kOld);
-    EXPECT_TRUE(TemporariesUnder(dir.Path()).empty());
+    for (const TemporaryName how : kBothKinds)
+    {
+        SCOPED_TRACE(KindName(how));
+        TempDir root;
+        const std::string path = root.Path() + "/out.bin";
+        DownloadTarget target(how);
+        ASSERT_TRUE(target.Open(path));
+        ASSERT_TRUE(target.Write("new", 3));
+        fs::create_directories(path);
+        WriteFile(path + "/kept", kOld);
+        EXPECT_FALSE(target.Commit());
+        EXPECT_FALSE(target.IsOpen());
+        EXPECT_EQ(ReadFile(path + "/kept"), kOld);
+        // The name the unnamed temporary got for the rename goes again.
+        EXPECT_EQ(NamesIn(root.Path()), std::set<std::string>{"out.bin"});
+    }
 }
 
 TEST_F(DownloadTargetTest, NothingToWriteOrCommitBeforeOpen)
@@ -622,16 +646,17 @@ TEST_F(DownloadTargetTest, FailedWriteLeavesTheTargetAsItWas)
 
 TEST_F(DownloadTargetTest, StopSignalRemovesTemporariesAndEndsTheProcess)
 {
+    for (const TemporaryName how : kBothKinds)
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
     {
-        SCOPED_TRACE(strsignal(signal));
+        SCOPED_TRACE(KindName(how) + ", " + strsignal(signal));
         TempDir root;
         const std::string existing = root.Path() + "/old.bin";
         const std::string missing = root.Path() + "/new.bin";
         WriteFile(existing, kOld);
         const int status = InChild([&] {
             RemovePartialDownloadsOnSignals();
-            DownloadTarget first, second;
+            DownloadTarget first(how), second(how);
             if (!first.OpenBytes(existing) || !second.OpenBytes(missing))
                 return 10;
             const std::string content = Bytes(100000);
@@ -655,13 +680,13 @@ TEST_F(DownloadTargetTest, FinishedTargetsLeaveRoomForTheSignalHandler)
         RemovePartialDownloadsOnSignals();
         for (int i = 0; i < 40; ++i)
         {
-            DownloadTarget target;
+            DownloadTarget target(TemporaryName::Named);
             if (!target.OpenBytes(At("out" + std::to_string(i % 4) + ".bin")))
                 return 10;
             if (i % 2 == 0 && !target.Commit())
                 return 11;
         }
-        DownloadTarget last;
+        DownloadTarget last(TemporaryName::Named);
         if (!last.OpenBytes(At("last.bin")))
             return 12;
         ::raise(SIGTERM);
@@ -689,5 +714,75 @@ TEST_F(DownloadTargetTest, IgnoredSignalStaysIgnored)
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFile(path), "new");
+}
+// --- nothing left however the process ends ---------------------------------------------------
+
+// While the download runs its temporary has no name: nothing in the folder shows it, and nothing
+// can be left there.
+TEST_F(DownloadTargetTest, UnnamedTemporaryHasNoNameUntilItIsInPlace)
+{
+    WriteFile(At("old.bin"), kOld, 0640);
+    const std::set<std::string> before = NamesIn(dir.Path());
+    DownloadTarget first, second;
+    ASSERT_TRUE(first.Open(At("old.bin")));
+    ASSERT_TRUE(second.Open(At("new.bin")));
+    ASSERT_TRUE(first.Write("one", 3));
+    ASSERT_TRUE(second.Write("two", 3));
+    EXPECT_EQ(NamesIn(dir.Path()), before);
+    EXPECT_TRUE(first.TempPath().empty());
+    ASSERT_TRUE(first.Commit());
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"new.bin", "old.bin"}));
+    EXPECT_EQ(ReadFile(At("old.bin")), "one");
+    EXPECT_EQ(ModeOf(At("old.bin")), 0640u);
+    EXPECT_EQ(ReadFile(At("new.bin")), "two");
+}
+
+// No handler runs for SIGKILL: only a file without a name is gone with the process.
+TEST_F(DownloadTargetTest, KilledProcessLeavesNothingBehind)
+{
+    WriteFile(At("old.bin"), kOld);
+    const int status = InChild([&] {
+        RemovePartialDownloadsOnSignals();
+        DownloadTarget first, second;
+        if (!first.OpenBytes(At("old.bin")) || !second.OpenBytes(At("new.bin")))
+            return 10;
+        const std::string content = Bytes(100000);
+        first.Write(content.data(), content.size());
+        second.Write(content.data(), content.size());
+        ::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"old.bin"});
+    EXPECT_EQ(ReadFile(At("old.bin")), kOld);
+}
+
+// A private file without a name, reached as /proc/self/fd/N (the command line's download bound
+// for standard output): written where it is, from its start, and left empty without a commit.
+TEST_F(DownloadTargetTest, UnnamedFileIsWrittenInPlace)
+{
+    for (bool commit : {true, false})
+    {
+        SCOPED_TRACE(commit ? "committed" : "discarded");
+        const ctb::UniqueFd file(::open(dir.Path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (!file)
+            GTEST_SKIP() << "no unnamed files here: " << std::strerror(errno);
+        ASSERT_EQ(::write(file.get(), "stale and longer", 16), 16);
+        const std::string path = "/proc/self/fd/" + std::to_string(file.get());
+        const std::string content = Bytes(70000);
+        {
+            DownloadTarget target;
+            ASSERT_TRUE(target.Open(wxString(path)));
+            ASSERT_TRUE(target.Write(content.data(), content.size()));
+            if (commit)
+            {
+                ASSERT_TRUE(target.Commit());
+            }
+        }
+        EXPECT_EQ(ReadFile(path), commit ? content : std::string());
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
+    }
 }
 } // namespace

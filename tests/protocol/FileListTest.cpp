@@ -150,15 +150,47 @@ TEST_F(FileListTest, ShortReplyWithBytesFailsTheList)
     EXPECT_EQ(ReadSizes(), (std::vector<size_t>{13, 5}));
 }
 
-// A listed name is joined to the chosen folder with '/': none may lead outside it.
-TEST_F(FileListTest, NamesThatWouldLeaveTheFolderAreNotListed)
+// A listed name is joined to the chosen folder with '/': none may lead outside it, nor make a
+// hidden file or one with control bytes there, nor fetch into one file twice. Such names are not
+// in the list but apart, each with why, so that the window and the command line can say so.
+TEST_F(FileListTest, NamesThatMustNotBecomeFilesAreKeptApartWithTheirReasons)
 {
     fake.Feed(Entry("../evil") + Entry("KEEP1") + Entry("a/b") + Entry("/") + Entry(".") +
               Entry("..") + Entry("..   ") + Entry(Bytes({'.', '.', 0, '/'})) + Entry("...") +
-              Entry(".x") + Entry("KEEP2"));
+              Entry(".x") + Entry(".profile") + Entry("ESC\x1b[2J") + Entry("KEEP2") +
+              Entry("K") + Entry("K.txt") + Entry("DEL\x7f"));
     EXPECT_EQ(Fetch(), 0);
     ExpectFramed();
-    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"KEEP1", "...", ".x", "KEEP2"}));
+    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"KEEP1", "KEEP2", "K"}));
+    std::vector<std::pair<std::string, std::string>> refused;
+    EXPECT_EQ(protocol.RefusedNames().count, 13u);
+    for (const RefusedName& name : protocol.RefusedNames().first)
+        refused.emplace_back(CLongProtocol::ToBytes(name.name), name.reason.ToStdString());
+    const std::string outside = "a '/' would lead out of the folder";
+    const std::string folder = "names a folder, not a file";
+    const std::string hidden = "begins with '.': a hidden file";
+    const std::string control = "holds a control byte";
+    EXPECT_EQ(refused, (std::vector<std::pair<std::string, std::string>>{
+                           {"../evil", outside},
+                           {"a/b", outside},
+                           {"/", outside},
+                           {".", folder},
+                           {"..", folder},
+                           {"..", folder},
+                           {"..", folder},
+                           {"...", hidden},
+                           {".x", hidden},
+                           {".profile", hidden},
+                           {"ESC\x1b[2J", control},
+                           {"K.txt", "same file as 'K': K.txt"},
+                           {"DEL\x7f", control},
+                       }));
+
+    // The next list starts afresh.
+    fake.Feed(Entry("OTHER"));
+    EXPECT_EQ(Fetch(), 0);
+    EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"OTHER"}));
+    EXPECT_TRUE(protocol.RefusedNames().empty());
 }
 
 TEST_F(FileListTest, NoInterfaceFailsLikeAClosedPort)

@@ -163,9 +163,10 @@ void CWatekRoboczy::ReportMissing(CZadanie::tCOMMANDS code, const wxString& text
 
 void CWatekRoboczy::ReportPortProblem()
 {
-    if (m_interface && m_interface->PortLost())
-        return RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, kPortLost, 0);
     const auto* port = dynamic_cast<const CSerialPort*>(m_interface.get());
+    if ((m_interface && m_interface->PortLost()) ||
+        (port && port->LastOpenError() == ctb::OpenError::Lost))
+        return RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, kPortLost, 0);
     if (!port || port->LastOpenError() == ctb::OpenError::None)
         return;
     // The result alone ("SOH error") does not tell a missing or busy port from a silent device.

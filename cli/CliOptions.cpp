@@ -118,11 +118,13 @@ std::string ParsePort(const std::string& text)
         return text;
     if (text.rfind("./", 0) == 0 || text.rfind("../", 0) == 0)
         return std::filesystem::absolute(text).lexically_normal().string();
-    // "ttyUSB0", or the name of a /dev/serial/by-id link.
+    // "ttyUSB0", or the name of a /dev/serial/by-id link. One that is missing is found out when
+    // its port is opened, as with any port: the other ports still run.
     const std::string path = DevicePathOfBareName(text);
     if (path.empty())
         throw UsageError("--port: '" + text + "' is neither a port name (COM1 to COM16), a device "
-                         "path, nor a device under /dev or /dev/serial/by-id");
+                         "path, nor the name of a serial device (ttyUSB0, pts/3, a "
+                         "/dev/serial/by-id link)");
     return path;
 }
 

@@ -261,12 +261,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"list", "--parity", "x", "--baud", "y"},
                 "--parity: 'x' is not a parity (none, odd, even, mark or space)"},
         BadLine{{"list", "--port", "COM17"},
-                "--port: 'COM17' is neither a port name (COM1 to COM16), a device path, nor a device under "
-                "/dev or /dev/serial/by-id"},
+                "--port: 'COM17' is neither a port name (COM1 to COM16), a device path, nor the name of a "
+                "serial device (ttyUSB0, pts/3, a /dev/serial/by-id link)"},
         BadLine{{"list", "--port", "/dev/a;b"}, "--port: a device path with ';' in it cannot be used"},
         BadLine{{"list", "-p", ""},
-                "--port: '' is neither a port name (COM1 to COM16), a device path, nor a device under "
-                "/dev or /dev/serial/by-id"},
+                "--port: '' is neither a port name (COM1 to COM16), a device path, nor the name of a "
+                "serial device (ttyUSB0, pts/3, a /dev/serial/by-id link)"},
         BadLine{{"upload", "-m", "E1", "-p", "COM5,", "x"}, "--port: 'COM5,' holds an empty port name"},
         BadLine{{"fetch", "--dir", "d", "--port=,COM5"}, "--port: ',COM5' holds an empty port name"},
         // Several ports: each once, and only where several can run.

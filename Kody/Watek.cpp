@@ -1,6 +1,7 @@
 #include "Kody/Watek.h"
 
 #include "Kody/InterfaceParams.h"
+#include "Kody/TimeoutRule.h"
 #include "link/SerialPort.h"
 #include "link/ctb/DeviceNames.h"
 #include "protocol/LongProtocol.h"
@@ -135,9 +136,22 @@ void CWatekRoboczy::SetInterface(const wxString& text)
     if (!params)
         return;
     auto settings = std::make_unique<ctb::SerialPort_DCS>(LineSettingsOf(*params));
-    m_orderTimeout = params->orderTimeout;
-    m_writeTimeout = params->writeTimeout;
-    m_readTimeout = params->readTimeout;
+    // A time-out that is not above 0 would end every wait at once: the default stands in, and
+    // the status field says so.
+    wxString notes;
+    const auto timeout = [&notes](TimeoutKind kind, std::int32_t value) {
+        if (value <= 0)
+        {
+            const wxString note = UnusableTimeoutNote(kind);
+            notes += (notes.empty() ? "" : ". ") + note.Left(1).Upper() + note.Mid(1);
+        }
+        return UsableTimeout(kind, value);
+    };
+    m_orderTimeout = timeout(TimeoutKind::Order, params->orderTimeout);
+    m_writeTimeout = timeout(TimeoutKind::Write, params->writeTimeout);
+    m_readTimeout = timeout(TimeoutKind::Read, params->readTimeout);
+    if (!notes.empty())
+        RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, notes, 0);
     // Not opened here: the protocol opens and closes it around each operation.
     m_interface = m_factories.makeInterface(params->port, std::move(settings));
     if (m_protocol)

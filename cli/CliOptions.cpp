@@ -376,10 +376,11 @@ void Parser::Define()
     const auto baud = number("--baud", 50, 4000000, "a baud rate (50 to 4000000)");
     const auto dataBits = number("--data-bits", 5, 8, "a number of data bits (5 to 8)");
     const auto stopBits = number("--stop-bits", 1, 2, "a number of stop bits (1 or 2)");
-    const char* const ms = "a time in milliseconds (0 to 2147483647)";
-    const auto order = number("--order-timeout", 0, INT32_MAX, ms);
-    const auto write = number("--write-timeout", 0, INT32_MAX, ms);
-    const auto read = number("--read-timeout", 0, INT32_MAX, ms);
+    // 0 would end every wait at once: a device that answers would look silent.
+    const char* const ms = "a time in milliseconds (1 to 2147483647)";
+    const auto order = number("--order-timeout", 1, INT32_MAX, ms);
+    const auto write = number("--write-timeout", 1, INT32_MAX, ms);
+    const auto read = number("--read-timeout", 1, INT32_MAX, ms);
     const auto onOff = [](const char* option, std::optional<bool>& target) {
         return [option, &target](const std::string& text) {
             bool on = true;

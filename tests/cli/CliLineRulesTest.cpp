@@ -1,4 +1,7 @@
-// mirolan-cli and the port it is given: bare port names, a port that hangs up as it is opened.
+// mirolan-cli and the line it is given: time-outs that are not above 0, bare port names, a port
+// that hangs up as it is opened.
+#include "cli/LinkSettings.h"
+#include "config/ProgramConfig.h"
 #include "link/ctb/UniqueFd.h"
 #include "tests/cli/CliFixture.h"
 #include "tests/support/FakeSysfs.h"
@@ -17,7 +20,60 @@ bool Has(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
+
+const char kNoTimeout[] = "is not a positive number of milliseconds";
 } // namespace
+
+TEST(CliSavedTimeouts, NotAboveZeroIsTheDefaultWithANote)
+{
+    const struct
+    {
+        const char *order, *write, *read;
+        std::int32_t orderMs, writeMs, readMs;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"-5", "abc", "0", 1000, 15000, 2000,
+         {std::string("saved OrderTimeout '-5': the order time-out ") + kNoTimeout + "; using 1000 ms",
+          std::string("saved WriteTimeout 'abc': the write time-out ") + kNoTimeout + "; using 15000 ms",
+          std::string("saved ReadTimeout '0': the read time-out ") + kNoTimeout + "; using 2000 ms"}},
+        // By the number rule, as the window reads them.
+        {"250", " 40ms", "+7", 250, 40, 7, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        TempHome home;
+        {
+            CProgramConfig config;
+            config.SetParam("/Settings/OrderTimeout", c.order);
+            config.SetParam("/Settings/WriteTimeout", c.write);
+            config.SetParam("/Settings/ReadTimeout", c.read);
+        }
+        std::vector<std::string> notes;
+        const InterfaceParams params = SavedInterfaceParams(notes);
+        EXPECT_EQ(c.orderMs, params.orderTimeout);
+        EXPECT_EQ(c.writeMs, params.writeTimeout);
+        EXPECT_EQ(c.readMs, params.readTimeout);
+        EXPECT_EQ(c.notes, notes);
+    }
+}
+
+TEST(CliSavedTimeouts, VerboseSaysTheSavedOneIsNotUsable)
+{
+    TempHome home;
+    {
+        CProgramConfig config;
+        config.SetParam("/Settings/OrderTimeout", "-5");
+    }
+    const std::vector<std::string> lines = DescribeSettingSources({});
+    ASSERT_EQ(10u, lines.size());
+    EXPECT_EQ("order time-out: 1000 ms (default; the settings file " + home.ConfigFile() +
+                  ", key /Settings/OrderTimeout holds '-5', which is not usable)",
+              lines[7]);
+    LineOverrides given;
+    given.orderTimeout = 300;
+    EXPECT_EQ("order time-out: 300 ms (option --order-timeout)", DescribeSettingSources(given)[7]);
+}
 
 // An unplugged adapter given by its bare name is a port that cannot be opened, as COM5 would
 // be: the other ports still run.

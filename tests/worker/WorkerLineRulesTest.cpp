@@ -1,4 +1,5 @@
-// The worker's rules for the line it is given: a port that hangs up as it is opened.
+// The worker's rules for the line it is given: time-outs that are not above 0, a port that hangs
+// up as it is opened.
 #include "Kody/Watek.h"
 #include "link/ctb/UniqueFd.h"
 #include "tests/support/PtyPair.h"
@@ -45,7 +46,56 @@ Reports RunJobs(const Jobs& jobs, const std::shared_ptr<DeviceLog>& log)
                   reports.end());
     return reports;
 }
+
+std::vector<std::string> Transfers(DeviceLog& log)
+{
+    std::vector<std::string> calls;
+    for (const std::string& line : log.Lines())
+        if (line.rfind("upload", 0) == 0 || line.rfind("download", 0) == 0)
+            calls.push_back(line);
+    return calls;
+}
 } // namespace
+
+TEST(WorkerLineRules, ATimeOutNotAboveZeroIsTheDefaultAndTheStatusFieldSaysSo)
+{
+    const struct
+    {
+        const char* interface;
+        Reports notes;
+        std::vector<std::string> calls;
+    } cases[] = {
+        // The window writes what its fields hold by the number rule: "abc" and "-5" come as 0.
+        {"COM;com3;9600;8;0;1;0;0;0;0;0",
+         {{6023,
+           "The order time-out is not a positive number of milliseconds; using 1000 ms. "
+           "The write time-out is not a positive number of milliseconds; using 15000 ms. "
+           "The read time-out is not a positive number of milliseconds; using 2000 ms",
+           0}},
+         {"upload E2 /a.bin 1000 15000 via com3", "download E2 /b.bin 1000 2000 via com3"}},
+        {"COM;com3;9600;8;0;1;0;0;1111;2222;-5",
+         {{6023, "The read time-out is not a positive number of milliseconds; using 2000 ms", 0}},
+         {"upload E2 /a.bin 1111 2222 via com3", "download E2 /b.bin 1111 2000 via com3"}},
+        {"COM;com3;9600;8;0;1;0;0;1;2;3",
+         {},
+         {"upload E2 /a.bin 1 2 via com3", "download E2 /b.bin 1 3 via com3"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.interface);
+        const auto log = std::make_shared<DeviceLog>();
+        Reports expected = c.notes;
+        expected.push_back({CZadanie::CMD_UPLOAD_RESULT, "", 0});
+        expected.push_back({CZadanie::CMD_DOWNLOAD_RESULT, "", 0});
+        EXPECT_EQ(expected, RunJobs({{CZadanie::CMD_SET_MEMORY, "E2"},
+                                 {CZadanie::CMD_SET_PROTOCOL, "LONG"},
+                                 {CZadanie::CMD_SET_INTERFACE, c.interface},
+                                 {CZadanie::CMD_UPLOAD, "/a.bin"},
+                                 {CZadanie::CMD_DOWNLOAD, "/b.bin"}},
+                                log));
+        EXPECT_EQ(c.calls, Transfers(*log));
+    }
+}
 
 TEST(WorkerLineRules, APortThatHangsUpAsItIsOpenedIsSaidLost)
 {

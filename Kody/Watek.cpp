@@ -4,6 +4,7 @@
 #include "Kody/TimeoutRule.h"
 #include "link/SerialPort.h"
 #include "link/ctb/DeviceNames.h"
+#include "protocol/FlowControlRule.h"
 #include "protocol/LongProtocol.h"
 
 #include <wx/debug.h>
@@ -136,6 +137,7 @@ void CWatekRoboczy::SetInterface(const wxString& text)
     if (!params)
         return;
     auto settings = std::make_unique<ctb::SerialPort_DCS>(LineSettingsOf(*params));
+    m_xonXoff = settings->xonxoff;
     // A time-out that is not above 0 would end every wait at once: the default stands in, and
     // the status field says so.
     wxString notes;
@@ -199,7 +201,9 @@ void CWatekRoboczy::ReportPortProblem()
 
 void CWatekRoboczy::Upload(const wxString& path)
 {
-    const wxString missing = MissingForTransfer();
+    wxString missing = MissingForTransfer();
+    if (missing.empty())
+        missing = XonXoffRefusal(m_memory, m_xonXoff);
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_UPLOAD_RESULT, wxString(), missing);
     const int result = m_protocol->upload(m_memory, path, m_orderTimeout, m_writeTimeout);
@@ -209,7 +213,9 @@ void CWatekRoboczy::Upload(const wxString& path)
 
 void CWatekRoboczy::Download(const wxString& path)
 {
-    const wxString missing = MissingForTransfer();
+    wxString missing = MissingForTransfer();
+    if (missing.empty())
+        missing = XonXoffRefusal(m_memory, m_xonXoff);
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), missing);
     const int result = m_protocol->download(m_memory, path, m_orderTimeout, m_readTimeout);

@@ -82,6 +82,7 @@ private:
     long m_orderTimeout = 1000;
     long m_writeTimeout = 15000;
     long m_readTimeout = 2000;
+    bool m_xonXoff = false;
     unsigned m_startDelayMs;
     DeviceFactories m_factories;
     ThreadEnd* m_end = nullptr;

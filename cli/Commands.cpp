@@ -13,6 +13,7 @@
 #include "cli/RunPlan.h"
 #include "cli/RunReport.h"
 #include "cli/UploadImage.h"
+#include "protocol/FlowControlRule.h"
 #include "protocol/LongProtocol.h"
 
 #include <cerrno>
@@ -140,6 +141,18 @@ int RunCommand(const CliOptions& options)
     if (!refusal.empty())
     {
         out.Error(refusal);
+        board.Message(UsageHint(options.command));
+        return EXIT_USAGE;
+    }
+    // The line settings contradict the command: no port would do better, so it is a usage
+    // error for the run, said before any device is woken.
+    const wxString flowRefusal = XonXoffRefusal(options.memory, ports.front().params.xonXoff == 1);
+    if (!flowRefusal.empty())
+    {
+        out.Error(flowRefusal.ToStdString());
+        out.Detail(options.line.xonxoff ? "Xon/Xoff is on by the option --xonxoff."
+                                        : "Xon/Xoff is on in the saved settings; --no-xonxoff turns "
+                                          "it off for this run.");
         board.Message(UsageHint(options.command));
         return EXIT_USAGE;
     }

@@ -1,5 +1,5 @@
-// mirolan-cli and the line it is given: time-outs that are not above 0, bare port names, a port
-// that hangs up as it is opened.
+// mirolan-cli and the line it is given: time-outs that are not above 0, Xon/Xoff with the binary
+// transfers, bare port names, a port that hangs up as it is opened.
 #include "cli/LinkSettings.h"
 #include "config/ProgramConfig.h"
 #include "link/ctb/UniqueFd.h"
@@ -73,6 +73,75 @@ TEST(CliSavedTimeouts, VerboseSaysTheSavedOneIsNotUsable)
     LineOverrides given;
     given.orderTimeout = 300;
     EXPECT_EQ("order time-out: 300 ms (option --order-timeout)", DescribeSettingSources(given)[7]);
+}
+
+// Refused before the port is opened: a port that is not there would be exit 3.
+TEST(CliXonXoff, BinaryTransfersAreAUsageErrorBeforeThePortIsOpened)
+{
+    TempHome home;
+    TempDir work;
+    const std::string image = work.Path() + "/image.bin";
+    WriteBytes(image, std::string("\x13\x11", 2));
+    const std::string nowhere = work.Path() + "/no-such-tty";
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string memory;
+    } cases[] = {
+        {{"upload", "-m", "e2", "--xonxoff", image}, "E2"},
+        {{"upload", "-m", "e1", "--verify", "--xonxoff=on", image}, "E1"},
+        {{"download", "-m", "E4", "--xonxoff", work.Path() + "/e4.bin"}, "E4"},
+        {{"upload", "-m", "ql-boot", "--xonxoff", image}, "Bootloader QL series"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-p", nowhere});
+        SCOPED_TRACE(args[2]);
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(2, r.status) << r.err;
+        EXPECT_TRUE(Has(r.err, "mirolan-cli: Xon/Xoff flow control cannot carry the binary frames of " +
+                                   c.memory + ": turn Xon/Xoff off\n"))
+            << r.err;
+        EXPECT_TRUE(Has(r.err, "Xon/Xoff is on by the option --xonxoff.")) << r.err;
+        EXPECT_FALSE(Has(r.err, "cannot open")) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(work.Path() + "/e4.bin"));
+
+    // Turned on by the window's saved settings: the option turns it off for one run.
+    {
+        CProgramConfig config;
+        config.SetParam("/Settings/Xon_Xoff", "1");
+    }
+    const CliResult saved = RunCli({"upload", "-m", "e2", "-p", nowhere, image});
+    EXPECT_EQ(2, saved.status) << saved.err;
+    EXPECT_TRUE(Has(saved.err, "Xon/Xoff is on in the saved settings; --no-xonxoff turns it off for "
+                               "this run."))
+        << saved.err;
+    const CliResult off = RunCli({"upload", "-m", "e2", "--no-xonxoff", "-p", nowhere, image});
+    EXPECT_EQ(3, off.status) << off.err;
+}
+
+TEST_F(CliDeviceTest, XonXoffRefusesTheEMemoryThatItWouldCutAndCarriesTextWhole)
+{
+    StartDevice();
+    // 0x13 and 0x11 are the stop and go signs of software flow control.
+    const std::string memory = std::string(100, 'A') + "\x13\x11" + std::string(498, 'B');
+    WriteBytes(Device().EMemoryPath(2), memory);
+    const CliResult e2 = Run({"download", "-m", "e2", "--xonxoff", WorkPath("e2.bin")});
+    EXPECT_EQ(2, e2.status) << e2.err;
+    EXPECT_FALSE(std::filesystem::exists(WorkPath("e2.bin")));
+
+    // Text: the line bootloader's lines and the data memory's records and list.
+    const std::string hex = HexImage(20);
+    WriteBytes(WorkPath("image.hex"), hex);
+    const CliResult lines = Run({"upload", "-m", "kmr-boot", "--xonxoff", WorkPath("image.hex")});
+    EXPECT_EQ(0, lines.status) << lines.err;
+    EXPECT_EQ(hex, ReadBytes(Device().LineImagePath()));
+    std::filesystem::create_directory(WorkPath("out"));
+    const CliResult fetch = Run({"fetch", "--xonxoff", "--dir", WorkPath("out"), "POM001"});
+    EXPECT_EQ(0, fetch.status) << fetch.err;
+    EXPECT_EQ(ReadBytes(Device().DataFilePath("POM001")), ReadBytes(WorkPath("out/POM001.txt")));
 }
 
 // An unplugged adapter given by its bare name is a port that cannot be opened, as COM5 would

@@ -1,5 +1,5 @@
-// The worker's rules for the line it is given: time-outs that are not above 0, a port that hangs
-// up as it is opened.
+// The worker's rules for the line it is given: time-outs that are not above 0, Xon/Xoff with the
+// binary transfers, a port that hangs up as it is opened.
 #include "Kody/Watek.h"
 #include "link/ctb/UniqueFd.h"
 #include "tests/support/PtyPair.h"
@@ -94,6 +94,46 @@ TEST(WorkerLineRules, ATimeOutNotAboveZeroIsTheDefaultAndTheStatusFieldSaysSo)
                                  {CZadanie::CMD_DOWNLOAD, "/b.bin"}},
                                 log));
         EXPECT_EQ(c.calls, Transfers(*log));
+    }
+}
+
+TEST(WorkerLineRules, XonXoffRefusesTheBinaryTransfersBeforeTheDeviceIsWoken)
+{
+    const char* const kXonXoff = "COM;com3;9600;8;0;1;0;1;1111;2222;3333";
+    const char* const kNoFlowControl = "COM;com3;9600;8;0;1;0;0;1111;2222;3333";
+    const struct
+    {
+        const char* memory;
+        CZadanie::tCOMMANDS job;
+        const char* interface;
+        const char* refusal; // null: the transfer runs
+    } cases[] = {
+        {"E2", CZadanie::CMD_UPLOAD, kXonXoff,
+         "Xon/Xoff flow control cannot carry the binary frames of E2: turn Xon/Xoff off"},
+        {"E4", CZadanie::CMD_DOWNLOAD, kXonXoff,
+         "Xon/Xoff flow control cannot carry the binary frames of E4: turn Xon/Xoff off"},
+        {"Bootloader QL series", CZadanie::CMD_UPLOAD, kXonXoff,
+         "Xon/Xoff flow control cannot carry the binary frames of Bootloader QL series: turn "
+         "Xon/Xoff off"},
+        // Text lines and records go through whole.
+        {"Bootloader K, M, R series", CZadanie::CMD_UPLOAD, kXonXoff, nullptr},
+        {"Data QL series", CZadanie::CMD_DOWNLOAD, kXonXoff, nullptr},
+        {"E2", CZadanie::CMD_UPLOAD, kNoFlowControl, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.memory) + " " + c.interface);
+        const auto log = std::make_shared<DeviceLog>();
+        const int resultCode = c.job == CZadanie::CMD_UPLOAD ? CZadanie::CMD_UPLOAD_RESULT
+                                                             : CZadanie::CMD_DOWNLOAD_RESULT;
+        const Reports expected = c.refusal ? Reports{{resultCode, "", -1}, {6023, c.refusal, 0}}
+                                           : Reports{{resultCode, "", 0}};
+        EXPECT_EQ(expected, RunJobs({{CZadanie::CMD_SET_MEMORY, c.memory},
+                                 {CZadanie::CMD_SET_PROTOCOL, "LONG"},
+                                 {CZadanie::CMD_SET_INTERFACE, c.interface},
+                                 {c.job, "/f.bin"}},
+                                log));
+        EXPECT_EQ(c.refusal ? 0u : 1u, Transfers(*log).size());
     }
 }
 

@@ -1,9 +1,11 @@
 #include "Kody/Watek.h"
 
 #include "Kody/InterfaceParams.h"
+#include "Kody/TimeoutRule.h"
 #include "link/SerialPort.h"
 #include "link/ctb/DeviceNames.h"
 #include "protocol/ListedNames.h"
+#include "protocol/FlowControlRule.h"
 #include "protocol/LongProtocol.h"
 
 #include <wx/debug.h>
@@ -138,9 +140,23 @@ void CWatekRoboczy::SetInterface(const wxString& text)
     if (!params)
         return;
     auto settings = std::make_unique<ctb::SerialPort_DCS>(LineSettingsOf(*params));
-    m_orderTimeout = params->orderTimeout;
-    m_writeTimeout = params->writeTimeout;
-    m_readTimeout = params->readTimeout;
+    m_xonXoff = settings->xonxoff;
+    // A time-out that is not above 0 would end every wait at once: the default stands in, and
+    // the status field says so.
+    wxString notes;
+    const auto timeout = [&notes](TimeoutKind kind, std::int32_t value) {
+        if (value <= 0)
+        {
+            const wxString note = UnusableTimeoutNote(kind);
+            notes += (notes.empty() ? "" : ". ") + note.Left(1).Upper() + note.Mid(1);
+        }
+        return UsableTimeout(kind, value);
+    };
+    m_orderTimeout = timeout(TimeoutKind::Order, params->orderTimeout);
+    m_writeTimeout = timeout(TimeoutKind::Write, params->writeTimeout);
+    m_readTimeout = timeout(TimeoutKind::Read, params->readTimeout);
+    if (!notes.empty())
+        RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, notes, 0);
     // Not opened here: the protocol opens and closes it around each operation.
     m_interface = m_factories.makeInterface(params->port, std::move(settings));
     if (m_protocol)
@@ -166,9 +182,10 @@ void CWatekRoboczy::ReportMissing(CZadanie::tCOMMANDS code, const wxString& text
 
 void CWatekRoboczy::ReportPortProblem()
 {
-    if (m_interface && m_interface->PortLost())
-        return RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, kPortLost, 0);
     const auto* port = dynamic_cast<const CSerialPort*>(m_interface.get());
+    if ((m_interface && m_interface->PortLost()) ||
+        (port && port->LastOpenError() == ctb::OpenError::Lost))
+        return RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, kPortLost, 0);
     if (!port || port->LastOpenError() == ctb::OpenError::None)
         return;
     // The result alone ("SOH error") does not tell a missing or busy port from a silent device.
@@ -187,7 +204,9 @@ void CWatekRoboczy::ReportPortProblem()
 
 void CWatekRoboczy::Upload(const wxString& path)
 {
-    const wxString missing = MissingForTransfer();
+    wxString missing = MissingForTransfer();
+    if (missing.empty())
+        missing = XonXoffRefusal(m_memory, m_xonXoff);
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_UPLOAD_RESULT, wxString(), missing);
     const int result = m_protocol->upload(m_memory, path, m_orderTimeout, m_writeTimeout);
@@ -197,7 +216,9 @@ void CWatekRoboczy::Upload(const wxString& path)
 
 void CWatekRoboczy::Download(const wxString& path)
 {
-    const wxString missing = MissingForTransfer();
+    wxString missing = MissingForTransfer();
+    if (missing.empty())
+        missing = XonXoffRefusal(m_memory, m_xonXoff);
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), missing);
     const int result = m_protocol->download(m_memory, path, m_orderTimeout, m_readTimeout);

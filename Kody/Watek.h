@@ -4,6 +4,7 @@
 #include "Kody/ThreadEnd.h"
 #include "Kody/Zadanie.h"
 #include "link/Interface.h"
+#include "link/ctb/OpenError.h"
 #include "link/ctb/PortSettings.h"
 #include "protocol/Protocol.h"
 
@@ -36,8 +37,7 @@ public:
     ~CWatekRoboczy() override;
 
     // Status texts that follow a transfer's result.
-    static constexpr const char* kPortLost =
-        "Port lost: the serial port went away (adapter unplugged?)";
+    static constexpr const char* kPortLost = ctb::kPortLostText;
     static constexpr const char* kNothingListed = "No files listed: the device sent nothing";
     // The list's result in the first CMD_FILE_NAME report when not one byte arrived: not a
     // failure, but no list either.
@@ -82,6 +82,7 @@ private:
     long m_orderTimeout = 1000;
     long m_writeTimeout = 15000;
     long m_readTimeout = 2000;
+    bool m_xonXoff = false;
     unsigned m_startDelayMs;
     DeviceFactories m_factories;
     ThreadEnd* m_end = nullptr;

@@ -2,8 +2,10 @@
 
 #include "app/MainFrm.h"
 #include "dialogs/InterfaceDlg.h"
+#include "config/UserConfigFile.h"
 #include "protocol/FileNames.h"
 
+#include <wx/frame.h>
 #include <wx/image.h>
 
 DorvaneLoaderDlgApp::DorvaneLoaderDlgApp()
@@ -23,6 +25,7 @@ bool DorvaneLoaderDlgApp::OnInit()
     SetTopWindow(mainFrm);
     mainFrm->UruchomWatek();
     mainFrm->Show();
+    ShowSettingsFileNote();
     return true;
 }
 
@@ -61,6 +64,18 @@ void DorvaneLoaderDlgApp::SetParam(const wxString& key, const wxString& value)
 {
     if (config)
         config->SetParam(key, value);
+    ShowSettingsFileNote();
+}
+
+void DorvaneLoaderDlgApp::ShowSettingsFileNote()
+{
+    // Kept until there is a status field to say it in; not one of a window on its way out.
+    auto* frame = wxDynamicCast(GetTopWindow(), wxFrame);
+    if (!frame || frame->IsBeingDeleted() || !frame->GetStatusBar())
+        return;
+    const wxString note = TakeUserConfigNote();
+    if (!note.empty())
+        frame->SetStatusText(note.Left(1).Upper() + note.Mid(1), 0);
 }
 
 InterfaceDlg* DorvaneLoaderDlgApp::CreateInterfaceDlg(wxWindow* parent)

@@ -38,6 +38,9 @@ public:
     ThreadEnd* NewWorkerEnd();
 
 private:
+    // Trouble with the settings file, in the main window's status field, once.
+    void ShowSettingsFileNote();
+
     MainFrm* mainFrm = nullptr;           // the toolkit owns it as the top window
     InterfaceDlg* interfaceDlg = nullptr; // child of the main window
     std::unique_ptr<CProgramConfig> config;

@@ -118,11 +118,13 @@ std::string ParsePort(const std::string& text)
         return text;
     if (text.rfind("./", 0) == 0 || text.rfind("../", 0) == 0)
         return std::filesystem::absolute(text).lexically_normal().string();
-    // "ttyUSB0", or the name of a /dev/serial/by-id link.
+    // "ttyUSB0", or the name of a /dev/serial/by-id link. One that is missing is found out when
+    // its port is opened, as with any port: the other ports still run.
     const std::string path = DevicePathOfBareName(text);
     if (path.empty())
         throw UsageError("--port: '" + text + "' is neither a port name (COM1 to COM16), a device "
-                         "path, nor a device under /dev or /dev/serial/by-id");
+                         "path, nor the name of a serial device (ttyUSB0, pts/3, a "
+                         "/dev/serial/by-id link)");
     return path;
 }
 
@@ -374,10 +376,11 @@ void Parser::Define()
     const auto baud = number("--baud", 50, 4000000, "a baud rate (50 to 4000000)");
     const auto dataBits = number("--data-bits", 5, 8, "a number of data bits (5 to 8)");
     const auto stopBits = number("--stop-bits", 1, 2, "a number of stop bits (1 or 2)");
-    const char* const ms = "a time in milliseconds (0 to 2147483647)";
-    const auto order = number("--order-timeout", 0, INT32_MAX, ms);
-    const auto write = number("--write-timeout", 0, INT32_MAX, ms);
-    const auto read = number("--read-timeout", 0, INT32_MAX, ms);
+    // 0 would end every wait at once: a device that answers would look silent.
+    const char* const ms = "a time in milliseconds (1 to 2147483647)";
+    const auto order = number("--order-timeout", 1, INT32_MAX, ms);
+    const auto write = number("--write-timeout", 1, INT32_MAX, ms);
+    const auto read = number("--read-timeout", 1, INT32_MAX, ms);
     const auto onOff = [](const char* option, std::optional<bool>& target) {
         return [option, &target](const std::string& text) {
             bool on = true;

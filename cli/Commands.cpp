@@ -13,6 +13,8 @@
 #include "cli/RunPlan.h"
 #include "cli/RunReport.h"
 #include "cli/UploadImage.h"
+#include "config/UserConfigFile.h"
+#include "protocol/FlowControlRule.h"
 #include "protocol/LongProtocol.h"
 
 #include <cerrno>
@@ -48,6 +50,14 @@ std::string Refusal(const CliOptions& options, bool several)
         return "download: with several ports the data file's name is what the device is asked "
                "for: put {port} into FILE's folder, or use fetch";
     return {};
+}
+
+// Trouble with the settings file, said once a run.
+void SaySettingsFileNote(const Messenger& out)
+{
+    const wxString note = TakeUserConfigNote();
+    if (!note.empty())
+        out.Info("mirolan-cli: note: " + std::string(note.mb_str(wxConvFile)));
 }
 
 // Ends the run: a result that could not be written is a failure, and said so.
@@ -102,8 +112,10 @@ int RunCommand(const CliOptions& options)
     if (options.command == CliCommand::Ports)
     {
         OutputBoard board(ProgressStyle::Quiet, stderr, stdout);
+        const Messenger out(board, "", options.quiet);
         const int status = ListPorts(options.json);
-        return CheckedOutput(Messenger(board, "", options.quiet), status);
+        SaySettingsFileNote(out);
+        return CheckedOutput(out, status);
     }
 
     // Every port given, or the one of the settings.
@@ -128,8 +140,11 @@ int RunCommand(const CliOptions& options)
         ports[i].params = EffectiveInterfaceParams(line, notes);
         ports[i].port = std::string(ports[i].params.port.mb_str(wxConvFile));
         if (i == 0)
+        {
+            SaySettingsFileNote(out);
             for (const std::string& note : notes)
                 out.Info("mirolan-cli: note: " + note);
+        }
         // The line settings are the same for every port: said once, each port's own line after.
         if (options.verbose)
             for (const std::string& text : DescribeSettingSources(line))
@@ -141,6 +156,18 @@ int RunCommand(const CliOptions& options)
     if (!refusal.empty())
     {
         out.Error(refusal);
+        board.Message(UsageHint(options.command));
+        return EXIT_USAGE;
+    }
+    // The line settings contradict the command: no port would do better, so it is a usage
+    // error for the run, said before any device is woken.
+    const wxString flowRefusal = XonXoffRefusal(options.memory, ports.front().params.xonXoff == 1);
+    if (!flowRefusal.empty())
+    {
+        out.Error(flowRefusal.ToStdString());
+        out.Detail(options.line.xonxoff ? "Xon/Xoff is on by the option --xonxoff."
+                                        : "Xon/Xoff is on in the saved settings; --no-xonxoff turns "
+                                          "it off for this run.");
         board.Message(UsageHint(options.command));
         return EXIT_USAGE;
     }

@@ -6,16 +6,19 @@ const char kLineOptions[] = R"(
 Port and line (each defaults to what the loader's window has saved in
 ~/.config/Mirolan Loader.conf, or to the window's defaults: COM1, 9600 baud,
 8 data bits, no parity, 1 stop bit, no flow control):
-  -p, --port PORT       COM1 ... COM16, a device path (/dev/ttyUSB0), a bare
-                        device name (ttyUSB0) or a /dev/serial/by-id link's name
+  -p, --port PORT       COM1 ... COM16, a device path (/dev/ttyUSB0), a serial
+                        device's name under /dev (ttyUSB0, pts/3) or a
+                        /dev/serial/by-id link's name
   -b, --baud RATE       bits per second (50 to 4000000)
   --data-bits N         5 to 8
   --parity P            none, odd, even, mark or space
   --stop-bits N         1 or 2
   --rtscts[=on|off], --no-rtscts     RTS/CTS hardware handshake
-  --xonxoff[=on|off], --no-xonxoff   Xon/Xoff flow control
+  --xonxoff[=on|off], --no-xonxoff   Xon/Xoff flow control; it carries text
+                        only, not E1 to E4 nor the block bootloader
 
-Time-outs in milliseconds (defaults likewise: 1000, 15000, 2000):
+Time-outs in milliseconds, 1 or more (defaults likewise: 1000, 15000, 2000;
+a saved one that is not above 0 is the default, with a note):
   --order-timeout MS    waits for the device's answer to an order
   --write-timeout MS    waits for the device to confirm what was sent
   --read-timeout MS     waits for data (E-memory download)

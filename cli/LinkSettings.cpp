@@ -1,6 +1,7 @@
 #include "cli/LinkSettings.h"
 
 #include "Kody/NumberRule.h"
+#include "Kody/TimeoutRule.h"
 #include "config/ProgramConfig.h"
 #include "config/UserConfigFile.h"
 #include "link/PortNames.h"
@@ -125,11 +126,16 @@ public:
     // The window's check boxes: on exactly for "1".
     std::int32_t Flag(Field field) { return Text(field) == "1" ? 1 : 0; }
 
-    // The window writes a negative time-out as 0.
-    std::int32_t Timeout(Field field)
+    // By the rule the window's worker follows too: not above 0 is the default, with a note.
+    std::int32_t Timeout(Field field, TimeoutKind kind)
     {
-        const std::int32_t value = NumberFromText(Text(field));
-        return value < 0 ? 0 : value;
+        const wxString text = Text(field);
+        const std::int32_t value = NumberFromText(text);
+        if (value > 0)
+            return value;
+        NoteUnused(field, text, "saved " + Entry(kKeys[field]) + " '" + text.ToStdString() +
+                                    "': " + UnusableTimeoutNote(kind));
+        return DefaultTimeout(kind);
     }
 
 private:
@@ -137,9 +143,15 @@ private:
     void Unusable(Field field, const wxString& saved, const std::string& instead,
                   const std::string& why = "is not usable")
     {
-        const std::string text = saved.ToStdString();
-        m_notes.push_back("saved " + Entry(kKeys[field]) + " '" + text + "' " + why + "; " + instead);
-        m_resolved.sources[field] = Source{Source::Default, {}, text};
+        NoteUnused(field, saved,
+                   "saved " + Entry(kKeys[field]) + " '" + saved.ToStdString() + "' " + why + "; " +
+                       instead);
+    }
+
+    void NoteUnused(Field field, const wxString& saved, const std::string& note)
+    {
+        m_notes.push_back(note);
+        m_resolved.sources[field] = Source{Source::Default, {}, saved.ToStdString()};
     }
 
     std::unique_ptr<wxFileConfig> m_file;
@@ -159,9 +171,9 @@ Resolved ResolveSaved(std::vector<std::string>& notes)
     params.stopBits = saved.Number(kStopBits, 1, 2);
     params.rtsCts = saved.Flag(kRtsCts);
     params.xonXoff = saved.Flag(kXonXoff);
-    params.orderTimeout = saved.Timeout(kOrderTimeout);
-    params.writeTimeout = saved.Timeout(kWriteTimeout);
-    params.readTimeout = saved.Timeout(kReadTimeout);
+    params.orderTimeout = saved.Timeout(kOrderTimeout, TimeoutKind::Order);
+    params.writeTimeout = saved.Timeout(kWriteTimeout, TimeoutKind::Write);
+    params.readTimeout = saved.Timeout(kReadTimeout, TimeoutKind::Read);
     return resolved;
 }
 

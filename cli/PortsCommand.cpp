@@ -29,6 +29,7 @@ const char* PortState(ctb::OpenError error)
     case ctb::OpenError::None:
         return "present";
     case ctb::OpenError::Absent:
+    case ctb::OpenError::Lost: // went away as it was probed
         return "absent";
     case ctb::OpenError::Busy:
         return "busy";

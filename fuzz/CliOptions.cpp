@@ -69,8 +69,8 @@ void ExpectSensible(const CliOptions& options, const std::string& shown)
 
     const LineOverrides& line = options.line;
     FUZZ_CHECK(Within(line.baud, 50, 4000000) && Within(line.dataBits, 5, 8) && Within(line.parity, 0, 4) &&
-                   Within(line.stopBits, 1, 2) && Within(line.orderTimeout, 0, INT32_MAX) &&
-                   Within(line.writeTimeout, 0, INT32_MAX) && Within(line.readTimeout, 0, INT32_MAX),
+                   Within(line.stopBits, 1, 2) && Within(line.orderTimeout, 1, INT32_MAX) &&
+                   Within(line.writeTimeout, 1, INT32_MAX) && Within(line.readTimeout, 1, INT32_MAX),
                "a line setting out of its range: " + shown);
     for (const std::string& port : options.ports)
     {

@@ -195,15 +195,85 @@ std::string DescribeSerialDevice(const SerialDevice& device)
     return text;
 }
 
-std::string DevicePathOfBareName(const std::string& name)
+bool IsSerialTerminalName(const std::string& name)
 {
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 6 &&
+               std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    };
+    if (name.compare(0, 4, "pts/") == 0)
+        return digits(name.substr(4));
+    if (name.compare(0, 6, "rfcomm") == 0)
+        return digits(name.substr(6));
+    // "tty", a driver's letters, the port's number: not tty alone nor the consoles tty0, tty1, ...
+    if (name.compare(0, 3, "tty") != 0)
+        return false;
+    std::size_t at = 3;
+    while (at < name.size() && std::isalpha(static_cast<unsigned char>(name[at])))
+        ++at;
+    return at > 3 && digits(name.substr(at));
+}
+
+namespace
+{
+// The name udev gives a /dev/serial/by-id link: bus, device and serial number, interface, port.
+// "usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0".
+bool IsByIdName(const std::string& name)
+{
+    const std::size_t dash = name.find('-');
+    const std::size_t interface = name.rfind("-if");
+    if (dash == std::string::npos || dash == 0 || interface == std::string::npos || interface <= dash)
+        return false;
+    std::size_t at = interface + 3;
+    const auto number = [&name, &at] {
+        const std::size_t from = at;
+        while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])))
+            ++at;
+        return at > from;
+    };
+    if (!number())
+        return false;
+    if (at == name.size())
+        return true;
+    if (name.compare(at, 5, "-port") != 0)
+        return false;
+    at += 5;
+    return number() && at == name.size();
+}
+
+// A link of /dev that leads to a serial terminal: a name that a udev rule gives an adapter.
+bool LinkToSerialTerminal(const fs::path& link)
+{
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(link, error)))
+        return false;
+    const fs::path target = fs::canonical(link, error);
+    if (error)
+        return false;
+    const std::string name = target.filename().string();
+    return IsSerialTerminalName(name) ||
+           (target.parent_path().filename() == "pts" && IsSerialTerminalName("pts/" + name));
+}
+} // namespace
+
+std::string DevicePathOfBareName(const std::string& given)
+{
+    const std::string devRoot = DevRoot();
+    // Whether there or not: one that is not can only be a port that is missing now.
+    if (IsSerialTerminalName(given))
+        return (fs::path(devRoot) / given).string();
+    std::string name = given;
+    const std::string byIdFolder = "serial/by-id/";
+    const bool byIdGiven = name.compare(0, byIdFolder.size(), byIdFolder) == 0;
+    if (byIdGiven)
+        name = name.substr(byIdFolder.size());
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return {};
-    const std::string devRoot = DevRoot();
+    const fs::path byId = fs::path(devRoot) / byIdFolder / name;
     std::error_code error;
-    for (const fs::path& candidate :
-         {fs::path(devRoot) / name, fs::path(devRoot) / "serial/by-id" / name})
-        if (fs::exists(fs::symlink_status(candidate, error)))
-            return candidate.string();
+    if (IsByIdName(name) || fs::exists(fs::symlink_status(byId, error)))
+        return byId.string();
+    if (!byIdGiven && LinkToSerialTerminal(fs::path(devRoot) / name))
+        return (fs::path(devRoot) / name).string();
     return {};
 }

@@ -32,6 +32,13 @@ const SerialDevice* FindSerialDevice(const std::vector<SerialDevice>& devices,
 // A line for people: "/dev/ttyUSB0, FT232R USB UART, serial A10K1234" (what is known of it).
 std::string DescribeSerialDevice(const SerialDevice& device);
 
-// The device path a bare name stands for: "ttyUSB0" is /dev/ttyUSB0 when that exists, a by-id
-// link's name is its link; empty when it names none.
+// Whether a name under /dev is the kernel's name of a serial terminal: "ttyUSB0", "ttyACM1",
+// "ttyS0", "ttyAMA0", "rfcomm0", "pts/3"; not "tty", "ptmx", "console", the consoles "tty1", ...
+bool IsSerialTerminalName(const std::string& name);
+
+// The device path a bare name stands for: a serial terminal's name is its node under /dev
+// whether it is there or not (a port that is missing is said when it is opened); the name of
+// a /dev/serial/by-id link (also with "serial/by-id/" before it) is that link when it exists
+// or has the form udev gives it; the name of a link in /dev to a serial terminal (a udev rule's
+// name for an adapter) is that link. Empty when it names none of them.
 std::string DevicePathOfBareName(const std::string& name);

@@ -80,10 +80,11 @@ OpenError FromErrno(int error)
     {
     case ENOTTY:
         return OpenError::NotSerial;
-    case EIO:
     case ENODEV:
     case ENXIO:
         return OpenError::Absent;
+    case EIO: // hung up: the device went away while being set up
+        return OpenError::Lost;
     case EINVAL:
         return OpenError::BadSettings;
     default:

@@ -20,6 +20,8 @@ const char* OpenErrorText(OpenError error)
         return "not a serial device";
     case OpenError::BadSettings:
         return "line settings refused";
+    case OpenError::Lost:
+        return kPortLostText;
     case OpenError::Other:
         break;
     }

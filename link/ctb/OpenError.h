@@ -12,9 +12,15 @@ enum class OpenError
     PermissionDenied, // the user may not open it
     NotSerial,        // it exists but is not a serial device
     BadSettings,      // the device refused a line setting, or a setting is out of range
+    Lost,             // it hung up while being opened: the other side of a pseudo-terminal is
+                      // gone, or the device went away
     Other,
 };
 
-// A short English description, for messages: "device busy" and the like.
+// What the window and mirolan-cli say when a port goes away, during a transfer or at its open.
+inline constexpr const char kPortLostText[] =
+    "Port lost: the serial port went away (adapter unplugged?)";
+
+// A short English description, for messages: "device busy" and the like; kPortLostText for Lost.
 const char* OpenErrorText(OpenError error);
 } // namespace ctb

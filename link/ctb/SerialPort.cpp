@@ -27,8 +27,10 @@ OpenError OpenErrorFromErrno(int error)
     case ENOTDIR:
     case ENODEV:
     case ENXIO:
-    case EIO:
         return OpenError::Absent;
+    // A terminal that hangs up answers everything with EIO.
+    case EIO:
+        return OpenError::Lost;
     case EBUSY:
     case EWOULDBLOCK:
         return OpenError::Busy;
@@ -108,8 +110,9 @@ int SerialPort::Open(const char* devname, const void* settings)
     // TIOCEXCL of whoever holds the device must be left alone.
     if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0)
         return Fail(errno == EWOULDBLOCK ? OpenError::Busy : OpenErrorFromErrno(errno), errno);
+    // A terminal that hangs up after the open is no terminal to isatty any more: EIO says so.
     if (!::isatty(m_fd.get()))
-        return Fail(OpenError::NotSerial, ENOTTY);
+        return Fail(errno == EIO ? OpenError::Lost : OpenError::NotSerial, errno);
     // Keeps out programs that do not lock (root gets through, the lock stops root).
     if (::ioctl(m_fd.get(), TIOCEXCL) == 0)
         m_exclusive = true;

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"list", "--data-bits", "9"}, "is not a number of data bits"},
         UsageCase{{"list", "--read-timeout", "-5"}, "is not a time in milliseconds"},
         UsageCase{{"list", "--rtscts=maybe"}, "is not on or off"},
-        UsageCase{{"list", "--port", "ttyNoSuchDevice9"}, "neither a port name (COM1 to COM16)"},
+        UsageCase{{"list", "--port", "ptmx"}, "neither a port name (COM1 to COM16)"},
         UsageCase{{"list", "--port", "COM17"}, "neither a port name"},
         UsageCase{{"--memory", "E1", "list"}, "option --memory does not apply to 'list'"},
         UsageCase{{"ports", "--port", "COM1"}, "does not apply to 'ports'"},

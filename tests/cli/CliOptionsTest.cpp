@@ -146,10 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"--port", "COM12", "upload", "--memory=E1", "--rtscts=off", "--xonxoff", "image.bin", "--baud", "115200"},
                  "upload memory=E1 ports=[\\\\.\\com12] baud=115200 rtscts=0 xonxoff=1 operands=[image.bin]"},
         GoodLine{{"download", "--memory", "Data QL series", "--data-bits", "7", "--parity", "EVEN", "--stop-bits", "2",
-                  "--no-rtscts", "--no-xonxoff", "--order-timeout", "0", "--write-timeout", "5",
+                  "--no-rtscts", "--no-xonxoff", "--order-timeout", "1", "--write-timeout", "5",
                   "--read-timeout", "2147483647", "--trace", "t.log", "-q", "LOG1.txt"},
                  "download quiet memory=Data QL series trace=t.log data-bits=7 parity=2 stop-bits=2 rtscts=0 "
-                 "xonxoff=0 order=0 write=5 read=2147483647 operands=[LOG1.txt]"},
+                 "xonxoff=0 order=1 write=5 read=2147483647 operands=[LOG1.txt]"},
         // The last of one option counts; "on" and "off" spelt several ways.
         GoodLine{{"list", "--baud", "50", "--baud", "4000000", "--rtscts", "--xonxoff=ON", "--rtscts=no", "--xonxoff=0"},
                  "list baud=4000000 rtscts=0 xonxoff=0"},
@@ -249,9 +249,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "--parity: 'sometimes' is not a parity (none, odd, even, mark or space)"},
         BadLine{{"list", "--stop-bits", "3"}, "--stop-bits: '3' is not a number of stop bits (1 or 2)"},
         BadLine{{"list", "--read-timeout", "-5"},
-                "--read-timeout: '-5' is not a time in milliseconds (0 to 2147483647)"},
+                "--read-timeout: '-5' is not a time in milliseconds (1 to 2147483647)"},
         BadLine{{"list", "--order-timeout", "2147483648"},
-                "--order-timeout: '2147483648' is not a time in milliseconds (0 to 2147483647)"},
+                "--order-timeout: '2147483648' is not a time in milliseconds (1 to 2147483647)"},
+        // A time-out of 0 would end every wait at once.
+        BadLine{{"list", "--order-timeout", "0"},
+                "--order-timeout: '0' is not a time in milliseconds (1 to 2147483647)"},
+        BadLine{{"upload", "-m", "E1", "--write-timeout=0", "x"},
+                "--write-timeout: '0' is not a time in milliseconds (1 to 2147483647)"},
+        BadLine{{"fetch", "--dir", "d", "--read-timeout", "00"},
+                "--read-timeout: '00' is not a time in milliseconds (1 to 2147483647)"},
         BadLine{{"list", "--rtscts=maybe"}, "--rtscts: 'maybe' is not on or off"},
         BadLine{{"list", "--xonxoff=true"}, "--xonxoff: 'true' is not on or off"},
         BadLine{{"list", "--xonxoff="}, "--xonxoff: '' is not on or off"},
@@ -261,12 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"list", "--parity", "x", "--baud", "y"},
                 "--parity: 'x' is not a parity (none, odd, even, mark or space)"},
         BadLine{{"list", "--port", "COM17"},
-                "--port: 'COM17' is neither a port name (COM1 to COM16), a device path, nor a device under "
-                "/dev or /dev/serial/by-id"},
+                "--port: 'COM17' is neither a port name (COM1 to COM16), a device path, nor the name of a "
+                "serial device (ttyUSB0, pts/3, a /dev/serial/by-id link)"},
         BadLine{{"list", "--port", "/dev/a;b"}, "--port: a device path with ';' in it cannot be used"},
         BadLine{{"list", "-p", ""},
-                "--port: '' is neither a port name (COM1 to COM16), a device path, nor a device under "
-                "/dev or /dev/serial/by-id"},
+                "--port: '' is neither a port name (COM1 to COM16), a device path, nor the name of a "
+                "serial device (ttyUSB0, pts/3, a /dev/serial/by-id link)"},
         BadLine{{"upload", "-m", "E1", "-p", "COM5,", "x"}, "--port: 'COM5,' holds an empty port name"},
         BadLine{{"fetch", "--dir", "d", "--port=,COM5"}, "--port: ',COM5' holds an empty port name"},
         // Several ports: each once, and only where several can run.

@@ -47,9 +47,11 @@ TEST(CliSavedSettings, ReadAsTheWindowReadsThem)
         config.SetParam("/Settings/ReadTimeout", "1500ms");
     }
     std::vector<std::string> notes;
+    // A time-out that is not above 0 is the default, as in the window's worker.
     EXPECT_EQ(FormatInterfaceParams(SavedInterfaceParams(notes)),
-              "COM;\\\\.\\com10;300;7;1;2;0;1;0;2147483647;1500");
-    EXPECT_TRUE(notes.empty());
+              "COM;\\\\.\\com10;300;7;1;2;0;1;1000;2147483647;1500");
+    EXPECT_EQ(notes, std::vector<std::string>{"saved OrderTimeout '-20': the order time-out is not a "
+                                              "positive number of milliseconds; using 1000 ms"});
 }
 
 TEST(CliSavedSettings, ValuesTheWindowCouldNotHoldFallBackWithANote)

@@ -72,7 +72,7 @@ TEST_F(PortDiscoveryTest, BareNamesStandForDevicesAndStableLinks)
     } cases[] = {
         {"ttyUSB0", tree.Dev() + "/ttyUSB0"},
         {FakeSysfs::kFtdiLink, tree.Dev() + "/serial/by-id/" + FakeSysfs::kFtdiLink},
-        {"ttyUSB7", ""},
+        {"ttyUSB7", tree.Dev() + "/ttyUSB7"}, // unplugged: said when it is opened
         {"..", ""},
         {"serial/by-id", ""},
         {"", ""},

@@ -114,6 +114,10 @@ private:
     // The files of the chain that failed, with their messages, and how many were fetched.
     wxArrayString m_failedFiles;
     size_t m_chainFiles = 0;
+    // While the list comes in, and what the worker said of it (names it left out): said again at
+    // the chain's end, since each file's status overwrites it.
+    bool m_listing = false;
+    wxString m_listNote;
     std::unique_ptr<CKolejka> queue;
     ListaDlg* listDialog = nullptr; // owned; destroyed with this window
 

@@ -104,6 +104,8 @@ void MainFrm::OnMenuOdczytSelected(wxCommandEvent&)
             m_fileChain = true;
             m_failedFiles.clear();
             m_chainFiles = 0;
+            m_listing = true;
+            m_listNote.clear();
             listDialog->WyczyscListe();
             Queue(CZadanie::CMD_LIST_FILES);
         }

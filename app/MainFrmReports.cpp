@@ -76,6 +76,8 @@ void MainFrm::OnThread(wxThreadEvent& event)
         break;
     case CZadanie::CMD_STATUS_TEXT:
         SetStatusText(event.GetString(), 0);
+        if (m_fileChain && m_listing)
+            m_listNote = event.GetString();
         break;
     default:
         event.Skip();
@@ -88,6 +90,7 @@ void MainFrm::OnThread(wxThreadEvent& event)
 
 void MainFrm::EndOfList(int result)
 {
+    m_listing = false;
     if (result == CWatekRoboczy::kListSentNothing)
     {
         SetStatusText(CWatekRoboczy::kNothingListed, 0);
@@ -133,12 +136,21 @@ void MainFrm::EndFileChain()
         return;
     m_fileChain = false;
     Gauge1->SetValue(0);
-    if (m_failedFiles.empty() || m_closing)
+    m_listing = false;
+    const wxString note = m_chainFiles > 0 ? m_listNote : wxString();
+    m_listNote.clear();
+    if ((m_failedFiles.empty() && note.empty()) || m_closing)
         return;
     // A failure shown only in the status bar is overwritten by the next file's name.
-    wxString message = wxString::Format("%zu of %zu files failed:", m_failedFiles.size(), m_chainFiles);
-    for (const wxString& failure : m_failedFiles)
-        message += "\n" + failure;
+    wxString message;
+    if (!m_failedFiles.empty())
+    {
+        message = wxString::Format("%zu of %zu files failed:", m_failedFiles.size(), m_chainFiles);
+        for (const wxString& failure : m_failedFiles)
+            message += "\n" + failure;
+    }
+    if (!note.empty())
+        message += (message.empty() ? "" : "\n") + note;
     m_failedFiles.clear();
     ShowMessage(message, "Download files");
 }

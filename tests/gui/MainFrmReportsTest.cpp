@@ -113,6 +113,40 @@ TEST_F(ReportsTest, ChainWithoutFailuresEndsWithoutAMessage)
     noDialog.CheckUnmetExpectations();
 }
 
+// Names the worker left out of the list are said while the user chooses, and again at the end,
+// since each file's status takes their place.
+TEST_F(ReportsTest, NamesLeftOutOfTheListAreSaidAgainAtTheEnd)
+{
+    const wxString leftOut = "Left out '.profile' (begins with '.': a hidden file)";
+    wxGetApp().SetParam("/Settings/ListFolder", "/dl");
+    Command(MainFrm::ID_MENUPAMIECT1);
+    Command(MainFrm::ID_MENUITEM9);
+    TakeJobs();
+    Report(CZadanie::CMD_STATUS_TEXT, leftOut);
+    Report(CZadanie::CMD_FILE_NAME, "A");
+    EXPECT_EQ((JobList{"6012"}), TakeJobs());
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([&](ListaDlg* d) {
+                      EXPECT_EQ(leftOut, Status(0));
+                      d->GetList()->Check(0);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ((JobList{"6013 /dl/A.txt"}), TakeJobs());
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", -4),
+                  ExpectMessage("1 of 1 files failed:\nA.txt: Data error\n" + leftOut, "Download files"));
+
+    // The next chain starts without it, and a status text after the list is no note of it.
+    ListFiles({"B"});
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([](ListaDlg* d) {
+                      d->GetList()->Check(0);
+                      return wxID_OK;
+                  }));
+    Report(CZadanie::CMD_STATUS_TEXT, "COM1 absent");
+    EXPECT_EQ((JobList{"6013 /dl/B.txt"}), TakeJobs());
+    GTestModalHook noDialog(__FILE__, __LINE__, __func__);
+    Report(CZadanie::CMD_FILE_DOWNLOADED, "B.txt", 0);
+    noDialog.CheckUnmetExpectations();
+}
+
 // Download files again while a list is loading or its files are coming: nothing is queued, no
 // name is listed twice, and the selection is shown once; afterwards it works again.
 TEST_F(ReportsTest, OneFileListAtATime)

@@ -41,7 +41,7 @@ int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, lon
     if (!image.Open(path) || !ImageUsable(family, image, path))
         return UPLOAD_FILE_ERROR;
 
-    int result = m_interface->Connect();
+    int result = Open(orderTimeout);
     const bool connected = result == 0;
     if (result == 0 && family == Family::EMemory)
         result = EHandshake(memory, SOH, orderTimeout, UPLOAD_SOH_ERROR, UPLOAD_EX_ERROR);
@@ -60,6 +60,7 @@ int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, lon
         std::vector<char> none;
         Exchange(&ETB, 1, none, 0, 0);
     }
+    Settle(connected, result);
     m_interface->Disconnect();
     return result;
 }

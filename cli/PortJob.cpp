@@ -169,8 +169,9 @@ int PortJob::Upload()
         result = m_session.Protocol().upload(m_memory, m_imagePath, params.orderTimeout,
                                              params.writeTimeout);
     }
+    const CLongProtocol& protocol = m_session.Protocol();
     const bool ok = result == UPLOAD_OK && !m_session.OpenFailed();
-    const std::uint64_t confirmed = m_session.Protocol().ImageBytesConfirmed();
+    const std::uint64_t confirmed = protocol.ImageBytesConfirmed();
     m_session.EndTransfer(ok, ok ? size : confirmed);
     m_session.Note("upload result " + std::to_string(result));
     m_outcome.bytes = ok ? size : confirmed;
@@ -179,11 +180,13 @@ int PortJob::Upload()
         return PortFailed();
     if (!ok)
     {
+        const bool changed = protocol.ImageChanged();
         const int status =
             m_session.PortLost()
                 ? PortLost("upload")
-                : TransferFailed("upload", UploadResultMessage(result), UploadResultMeaning(result));
-        m_out.Detail(UploadEndText(shownMemory, m_session.Protocol().ImageTouched(), confirmed, size));
+                : TransferFailed("upload", UploadResultText(result, changed),
+                                 changed ? ImageChangedMeaning() : UploadResultMeaning(result));
+        m_out.Detail(UploadEndText(shownMemory, protocol.ImageTouched(), confirmed, size, changed));
         return status;
     }
     m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +

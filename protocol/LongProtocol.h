@@ -90,7 +90,11 @@ private:
     // The image being sent; closed on every path.
     class ImageFile;
     // Whether the image can go out whole to the family: checked before the device is woken.
+    // Counts the line bootloader's lines.
     bool ImageUsable(Family family, ImageFile& image, const wxString& path);
+    // UPLOAD_FILE_ERROR, noted as such, when the image is not as it was at opening now that sent
+    // of its bytes went out; else 0.
+    int CheckUnchanged(const ImageFile& image, std::uint64_t sent);
     int UploadEMemory(ImageFile& image, long writeTimeout);
     int UploadLines(ImageFile& image, long writeTimeout);
     int UploadBlocks(ImageFile& image, const wxString& path, long writeTimeout);

@@ -1,7 +1,9 @@
 // Uploads against a device that repeats its replies unasked, an image that another program
-// changes or that is no regular file.
+// changes or that is no regular file, and a line bootloader that ends the upload early.
 #include "cli/UploadEnd.h"
 #include "tests/cli/CliFixture.h"
+
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,4 +125,16 @@ TEST_F(CliDeviceTest, ImageThatIsNoRegularFileIsRefusedBeforeThePortOpens)
     EXPECT_FALSE(Has(Device().LogText(), "the PC opened the port")) << Device().LogText();
 }
 
+TEST_F(CliDeviceTest, LineBootloaderThatEndsEarlySaysHowFarItGot)
+{
+    StartDevice({"--demo", "--last-line", "1"});
+    const std::string image = WorkPath("fw.hex");
+    WriteBytes(image, HexImage(8)); // 9 lines, 373 bytes
+    const CliResult r = Run({"upload", "--memory", "kmr-boot", "--json", image});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "the device ended the upload after line 1 of 9 (45 of 373 bytes)"))
+        << r.err;
+    EXPECT_FALSE(Has(r.err, "373 B")) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["ports"][0]["bytes"], 45) << r.out;
+}
 } // namespace

@@ -255,7 +255,9 @@ Port:
                       PC has sent nothing for --ready-after ms after opening
                       the port, since an unasked byte would spoil the E-memory
                       handshake, whose first reply must be ACK. After that
-                      'C', SOH or STX begins a block.
+                      'C', STX or SOH with more bytes after it begins a block;
+                      an SOH that the PC follows with nothing (it awaits ACK)
+                      is still an E-memory wake-up.
                       block: the device is the block bootloader alone: 'C' as
                       soon as the PC opens the port; SOH always begins a block.
   --ready-after MS    all mode: the silence after opening that makes the

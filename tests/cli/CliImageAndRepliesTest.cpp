@@ -27,6 +27,11 @@ struct BurstCase
     const char* holds;   // what the memory holds, after its name
 };
 
+void PrintTo(const BurstCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CliBurstOfReplies : public CliDeviceTest, public ::testing::WithParamInterface<BurstCase>
 {
 };

@@ -15,7 +15,8 @@
 // capacity) and returns the length. Allocates nothing and calls nothing but its own code: a
 // stop signal's handler uses it.
 std::size_t FormatUploadEnd(char* out, std::size_t capacity, const char* memory, bool touched,
-                            std::uint64_t confirmed, std::uint64_t total, bool imageChanged = false);
+                            std::uint64_t confirmed, std::uint64_t total,
+                            bool imageChanged = false);
 std::string UploadEndText(const std::string& memory, bool touched, std::uint64_t confirmed,
                           std::uint64_t total, bool imageChanged = false);
 

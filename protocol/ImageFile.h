@@ -67,8 +67,8 @@ public:
     size_t Read(char* data, size_t count)
     {
         const std::uint64_t left = m_length - std::min(m_read, m_length);
-        const size_t got = std::fread(data, 1, static_cast<size_t>(std::min<std::uint64_t>(count, left)),
-                                      m_file.get());
+        const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(count, left));
+        const size_t got = std::fread(data, 1, wanted, m_file.get());
         m_read += got;
         return got;
     }

@@ -203,7 +203,8 @@ unsigned long SerialPort::DiscardInput(unsigned int quietMs, unsigned int overal
             m_lost = true;
             break;
         }
-        const ssize_t n = ::read(m_fd.get(), scrap, std::min<unsigned long>(sizeof scrap, maxBytes - dropped));
+        const ssize_t n =
+            ::read(m_fd.get(), scrap, std::min<unsigned long>(sizeof scrap, maxBytes - dropped));
         if (n > 0)
         {
             dropped += static_cast<unsigned long>(n);

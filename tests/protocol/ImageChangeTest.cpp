@@ -74,9 +74,9 @@ TEST_F(UploadTest, ImageChangedWhileSentIsAFileErrorBeforeTheClosingStep)
         std::string image;
         size_t at; // the write during which the image changes
     } uploads[] = {
-        {"E3", Pattern(1000), 2},           // the first frame
-        {kLine, kLines, 1},                 // the second line
-        {kBlock, Pattern(3000), 1},         // the first data block
+        {"E3", Pattern(1000), 2},   // the first frame
+        {kLine, kLines, 1},         // the second line
+        {kBlock, Pattern(3000), 1}, // the first data block
     };
     for (const auto& u : uploads)
     {
@@ -114,8 +114,8 @@ TEST_F(UploadTest, ImageChangedWhileSentIsAFileErrorBeforeTheClosingStep)
             if (std::string(u.memory) == kBlock)
             {
                 // No EOT: the device must not take the blocks it got for the whole image.
-                EXPECT_EQ(writes.end(), std::find(writes.begin(), writes.end(), std::string(1, EOT)))
-                    << label;
+                const std::string eot(1, EOT);
+                EXPECT_EQ(writes.end(), std::find(writes.begin(), writes.end(), eot)) << label;
             }
             else if (u.memory[0] == 'E')
             {

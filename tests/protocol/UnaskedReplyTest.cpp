@@ -69,8 +69,8 @@ TEST_F(UploadTest, BurstOfRepliesThenSilenceIsNoSuccess)
                 device.FeedUnasked(c.burst);
             return i < c.answers.size() ? c.answers[i] : std::string();
         });
-        EXPECT_EQ(c.result, fresh.upload(c.memory, MakeImage(c.image), kOrderTimeout, kWriteTimeout))
-            << c.label;
+        const std::string image = MakeImage(c.image);
+        EXPECT_EQ(c.result, fresh.upload(c.memory, image, kOrderTimeout, kWriteTimeout)) << c.label;
         EXPECT_EQ(c.confirmed, fresh.ImageBytesConfirmed()) << c.label;
         std::string dropped;
         for (const auto& discard : device.Discards())

@@ -7,6 +7,7 @@
 #include "protocol/ListedNames.h"
 #include "protocol/FlowControlRule.h"
 #include "protocol/LongProtocol.h"
+#include "protocol/ResultMessages.h"
 
 #include <wx/debug.h>
 #include <wx/utils.h>
@@ -211,6 +212,9 @@ void CWatekRoboczy::Upload(const wxString& path)
         return ReportMissing(CZadanie::CMD_UPLOAD_RESULT, wxString(), missing);
     const int result = m_protocol->upload(m_memory, path, m_orderTimeout, m_writeTimeout);
     RaportujDoKolejki(CZadanie::CMD_UPLOAD_RESULT, wxString(), result);
+    // "File error" alone would blame the file as it was chosen.
+    if (m_protocol->ImageChanged())
+        RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, UploadResultText(result, true), 0);
     ReportPortProblem();
 }
 

@@ -27,6 +27,12 @@ std::string UploadResultMeaning(int result)
     }
 }
 
+std::string ImageChangedMeaning()
+{
+    return "Another program cut, extended or rewrote the image file while it was sent; what went "
+           "out is not the image as it was chosen.";
+}
+
 std::string DownloadResultMeaning(int result)
 {
     switch (result)

@@ -164,25 +164,38 @@ int PortJob::Upload()
         result = m_session.Protocol().upload(m_memory, m_imagePath, params.orderTimeout,
                                              params.writeTimeout);
     }
+    const CLongProtocol& protocol = m_session.Protocol();
     const bool ok = result == UPLOAD_OK && !m_session.OpenFailed();
-    const std::uint64_t confirmed = m_session.Protocol().ImageBytesConfirmed();
-    m_session.EndTransfer(ok, ok ? size : confirmed);
+    const std::uint64_t confirmed = protocol.ImageBytesConfirmed();
+    // The line bootloader may say "f3" before the last line: it has what it wants, not the file.
+    const bool endedEarly = ok && protocol.LinesSent() < protocol.ImageLines();
+    const std::uint64_t sent = endedEarly ? protocol.ImageBytesSent() : size;
+    m_session.EndTransfer(ok, ok ? sent : confirmed);
     m_session.Note("upload result " + std::to_string(result));
-    m_outcome.bytes = ok ? size : confirmed;
+    m_outcome.bytes = ok ? sent : confirmed;
 
     if (m_session.OpenFailed())
         return PortFailed();
     if (!ok)
     {
+        const bool changed = protocol.ImageChanged();
         const int status =
             m_session.PortLost()
                 ? PortLost("upload")
-                : TransferFailed("upload", UploadResultMessage(result), UploadResultMeaning(result));
-        m_out.Detail(UploadEndText(shownMemory, m_session.Protocol().ImageTouched(), confirmed, size));
+                : TransferFailed("upload", UploadResultText(result, changed),
+                                 changed ? ImageChangedMeaning() : UploadResultMeaning(result));
+        m_out.Detail(UploadEndText(shownMemory, protocol.ImageTouched(), confirmed, size, changed));
         return status;
     }
-    m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
-               " sent into \"" + memory + "\" (" + Size(size) + " in " + Seconds(start) + ")");
+    if (endedEarly)
+        m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
+                   " into \"" + memory + "\": the device ended the upload after line " +
+                   std::to_string(protocol.LinesSent()) + " of " +
+                   std::to_string(protocol.ImageLines()) + " (" + std::to_string(sent) + " of " +
+                   std::to_string(size) + " bytes) in " + Seconds(start));
+    else
+        m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
+                   " sent into \"" + memory + "\" (" + Size(size) + " in " + Seconds(start) + ")");
     if (m_plan.options.verify)
         return Verify();
     return EXIT_OK;

@@ -119,3 +119,15 @@ int TraceInterface::Read(char*& buffer, unsigned int& length, long timeout)
         Received(buffer, length, wanted, timeout);
     return result;
 }
+
+std::uint64_t TraceInterface::DiscardInput(long quietMs)
+{
+    const std::uint64_t dropped = Inner().DiscardInput(quietMs);
+    // Before every request: only a drop, or a wait for quiet, is worth a line.
+    if (quietMs > 0)
+        Entry("<-    waited for " + std::to_string(quietMs) + " ms of quiet; dropped " +
+              std::to_string(dropped) + " bytes");
+    else if (dropped > 0)
+        Entry("<-    dropped " + std::to_string(dropped) + " bytes that came unasked");
+    return dropped;
+}

@@ -14,6 +14,7 @@
 //     0.000301  -> 05                                                |.|
 //     0.001190  <- 06                                                |.|
 //     1.003020  <- nothing (1 wanted within 1000 ms)
+//     1.003100  <-    dropped 3 bytes that came unasked
 class TraceInterface : public InterfaceDecorator
 {
 public:
@@ -25,6 +26,7 @@ public:
     int SendAndRead(char*& buffer, unsigned int& length, unsigned int maxRead, long timeout,
                     int noRead) override;
     int Read(char*& buffer, unsigned int& length, long timeout) override;
+    std::uint64_t DiscardInput(long quietMs) override;
 
     // A line of its own, "# " and the text, for what the bytes belong to.
     void Note(const std::string& text);

@@ -48,12 +48,18 @@ private:
 } // namespace
 
 std::size_t FormatUploadEnd(char* out, std::size_t capacity, const char* memory, bool touched,
-                            std::uint64_t confirmed, std::uint64_t total)
+                            std::uint64_t confirmed, std::uint64_t total, bool imageChanged)
 {
     Writer writer(out, capacity);
     writer.Text(memory);
     if (!touched)
         return writer.Text(" was not touched").End();
+    // All of it went, but not all of it is the image as it was chosen.
+    if (imageChanged && confirmed >= total)
+        return writer.Text(" holds ")
+            .Number(confirmed)
+            .Text(" bytes of an image that changed while it was sent: run the upload again")
+            .End();
     if (total > 0 && confirmed >= total)
         return writer.Text(" took all ")
             .Number(total)
@@ -68,11 +74,11 @@ std::size_t FormatUploadEnd(char* out, std::size_t capacity, const char* memory,
 }
 
 std::string UploadEndText(const std::string& memory, bool touched, std::uint64_t confirmed,
-                          std::uint64_t total)
+                          std::uint64_t total, bool imageChanged)
 {
     char text[512];
-    const std::size_t length =
-        FormatUploadEnd(text, sizeof text, memory.c_str(), touched, confirmed, total);
+    const std::size_t length = FormatUploadEnd(text, sizeof text, memory.c_str(), touched,
+                                               confirmed, total, imageChanged);
     return std::string(text, length);
 }
 

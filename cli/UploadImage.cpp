@@ -80,7 +80,13 @@ bool PrepareImage(Plan& plan, PrivateTempFile& stdinCopy, std::string& reason)
         reason = "'" + EscapePath(file) + "' is a folder";
         return false;
     }
-    plan.imageSize = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+    // A FIFO or a device has no end to send up to, nor a length to check the upload against.
+    if (!S_ISREG(status.st_mode))
+    {
+        reason = "'" + EscapePath(file) + "' is not a regular file";
+        return false;
+    }
+    plan.imageSize = static_cast<std::uint64_t>(status.st_size);
     plan.imageBytes = bytes;
     wxString path;
     if (!ToPath(bytes, path))

@@ -74,6 +74,7 @@ std::string Fault::Describe() const
 {
     std::string text = action == Action::Silent ? "silent"
                        : action == Action::Wrong ? "wrong"
+                       : action == Action::Burst ? "burst"
                                                  : "hang-up";
     text += " at ";
     switch (point)

@@ -10,7 +10,8 @@ struct Fault
     {
         Silent, // sends nothing more until the PC closes the port
         Wrong,  // sends a wrong reply (or a wrong byte)
-        HangUp  // closes the pseudo-terminal, as if the device were unplugged, and ends
+        HangUp, // closes the pseudo-terminal, as if the device were unplugged, and ends
+        Burst   // sends the reply several times over, the repeats unasked
     };
     enum class Point
     {

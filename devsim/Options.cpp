@@ -23,6 +23,8 @@ enum OptionId
     OPT_SILENT_AT,
     OPT_WRONG_AT,
     OPT_HANGUP_AT,
+    OPT_BURST_AT,
+    OPT_BURST_COUNT,
     OPT_LOG,
     OPT_VERSION,
 };
@@ -42,6 +44,8 @@ const option kLongOptions[] = {
     {"silent-at", required_argument, nullptr, OPT_SILENT_AT},
     {"wrong-at", required_argument, nullptr, OPT_WRONG_AT},
     {"hangup-at", required_argument, nullptr, OPT_HANGUP_AT},
+    {"burst-at", required_argument, nullptr, OPT_BURST_AT},
+    {"burst-count", required_argument, nullptr, OPT_BURST_COUNT},
     {"log", required_argument, nullptr, OPT_LOG},
     {"verbose", no_argument, nullptr, 'v'},
     {"help", no_argument, nullptr, 'h'},
@@ -86,6 +90,12 @@ bool AddFault(Fault::Action action, const char* name, const char* text, Options&
     if (!ParseFaultPoint(text, fault, error))
     {
         error = std::string("--") + name + ": " + error;
+        return false;
+    }
+    // A burst repeats a reply: a byte alone has none.
+    if (action == Fault::Action::Burst && fault.point == Fault::Point::Tx)
+    {
+        error = std::string("--") + name + ": '" + text + "': tx:N names a byte, not a reply";
         return false;
     }
     options.faults.push_back(fault);
@@ -171,6 +181,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
             if (!AddFault(Fault::Action::HangUp, "hangup-at", optarg, options, error))
                 return false;
             break;
+        case OPT_BURST_AT:
+            if (!AddFault(Fault::Action::Burst, "burst-at", optarg, options, error))
+                return false;
+            break;
+        case OPT_BURST_COUNT:
+            if (!ParseNumber("burst-count", optarg, 1000, options.burstCount, error))
+                return false;
+            if (options.burstCount < 2)
+            {
+                error = "--burst-count: a burst is 2 replies or more";
+                return false;
+            }
+            break;
         case OPT_LOG:
             options.logFile = optarg;
             break;
@@ -240,7 +263,9 @@ Port:
                       PC has sent nothing for --ready-after ms after opening
                       the port, since an unasked byte would spoil the E-memory
                       handshake, whose first reply must be ACK. After that
-                      'C', SOH or STX begins a block.
+                      'C', STX or SOH with more bytes after it begins a block;
+                      an SOH that the PC follows with nothing (it awaits ACK)
+                      is still an E-memory wake-up.
                       block: the device is the block bootloader alone: 'C' as
                       soon as the PC opens the port; SOH always begins a block.
   --ready-after MS    all mode: the silence after opening that makes the
@@ -271,6 +296,13 @@ Faults (each may be given more than once; they act in every session):
   --hangup-at WHEN    at WHEN close the pseudo-terminal (the PC sees the port
                       go away, as when a cable is pulled) and end with status
                       0. Replies already queued are sent first.
+  --burst-at WHEN     send the reply at WHEN several times over at once, as a
+                      device that repeats itself does: the PC asked for one, the
+                      rest come unasked. At rx:N the first reply after the N-th
+                      byte received. With --silent-at a later step: a burst
+                      that stands in for the replies that never come.
+  --burst-count N     the reply of a burst N times in all (default 8, 2 to
+                      1000).
   --split BYTES       send every reply in pieces of at most BYTES bytes ...
   --split-pause MS    ... with MS of silence between them (default 20).
 

@@ -7,6 +7,8 @@
 #include "devsim/Log.h"
 #include "devsim/Options.h"
 
+#include <algorithm>
+
 Session::Session(DeviceContext& context) : m_context(context) {}
 
 void Session::Opened(Clock::time_point now)
@@ -16,6 +18,7 @@ void Session::Opened(Clock::time_point now)
     m_open = true;
     m_heard = false;
     m_readySent = false;
+    m_loneSoh = false;
     m_readyCount = 0;
     m_openedAt = m_lastActivity = now;
     if (m_context.GetOptions().mode == Options::Mode::Block)
@@ -31,6 +34,7 @@ void Session::Closed()
                                    std::to_string(m_text.Length()) + " bytes, no CR LF)");
     m_family.reset();
     m_text.Clear();
+    m_loneSoh = false;
     m_open = false;
 }
 
@@ -55,6 +59,8 @@ std::optional<Session::Clock::time_point> Session::NextTimer() const
     const Options& options = m_context.GetOptions();
     if (!m_open)
         return std::nullopt;
+    if (m_loneSoh)
+        return m_lastActivity + LoneSohWait();
     if (options.mode == Options::Mode::All && !m_heard && !m_readySent)
         return m_openedAt + std::chrono::milliseconds(options.readyAfterMs);
     if (AwaitingBlock() && options.readyRepeatMs > 0)
@@ -62,11 +68,26 @@ std::optional<Session::Clock::time_point> Session::NextTimer() const
     return std::nullopt;
 }
 
+Session::Clock::duration Session::LoneSohWait() const
+{
+    // A block's next byte follows at once, one character time later on an imitated line.
+    const unsigned long baud = m_context.GetOptions().baud;
+    const auto byteTime = std::chrono::microseconds(baud ? 10000000 / baud : 0);
+    return std::max<Clock::duration>(std::chrono::milliseconds(20), 4 * byteTime);
+}
+
 void Session::OnTimer(Clock::time_point now)
 {
     const auto due = NextTimer();
-    if (due && *due <= now)
-        SendReady(now);
+    if (!due || *due > now)
+        return;
+    if (!m_loneSoh)
+        return SendReady(now);
+    // The PC sent SOH and waits: an E-memory wake-up, though a 'C' went before it.
+    m_context.GetLog().Traffic("SOH alone after 'C': an E-memory wake-up");
+    m_loneSoh = false;
+    m_readySent = false;
+    m_family = std::make_unique<EMemoryUpload>(m_context);
 }
 
 std::size_t Session::OnBytes(const unsigned char* bytes, std::size_t count, Clock::time_point now)
@@ -74,6 +95,14 @@ std::size_t Session::OnBytes(const unsigned char* bytes, std::size_t count, Cloc
     m_heard = true;
     m_lastActivity = now;
     std::size_t taken = 1;
+    if (m_loneSoh)
+    {
+        // More came after the SOH: a block after all.
+        m_loneSoh = false;
+        m_readySent = false;
+        m_family = std::make_unique<BlockBootloader>(m_context);
+        m_family->OnByte(ctl::SOH);
+    }
     if (m_family)
         taken = m_family->OnBytes(bytes, count);
     else
@@ -87,7 +116,15 @@ void Session::Dispatch(unsigned char byte)
 {
     if (m_text.Empty())
     {
-        const bool block = m_readySent || m_context.GetOptions().mode == Options::Mode::Block;
+        const bool blockMode = m_context.GetOptions().mode == Options::Mode::Block;
+        const bool block = m_readySent || blockMode;
+        // A PC that paused after opening got the 'C' of every mode, and may still wake an
+        // E-memory: an SOH with nothing after it waits to see which it is.
+        if (block && !blockMode && byte == ctl::SOH && !m_context.MoreInputQueued())
+        {
+            m_loneSoh = true;
+            return;
+        }
         if (block && (byte == ctl::SOH || byte == ctl::STX))
         {
             m_readySent = false;

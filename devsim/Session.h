@@ -33,6 +33,8 @@ private:
     void Dispatch(unsigned char byte);
     void OnTextLine();
     void SendReady(Clock::time_point now);
+    // How long an SOH after 'C' may stand alone and still begin a block.
+    Clock::duration LoneSohWait() const;
     // A 'C' is out and nothing has begun since.
     bool AwaitingBlock() const { return m_readySent && !m_family && m_text.Empty(); }
 
@@ -42,6 +44,7 @@ private:
     bool m_open = false;
     bool m_heard = false;     // the PC has sent something in this session
     bool m_readySent = false; // 'C' sent, no block begun
+    bool m_loneSoh = false;   // an SOH after 'C', nothing after it yet (see Dispatch)
     unsigned long m_readyCount = 0;
     Clock::time_point m_openedAt, m_lastActivity;
 };

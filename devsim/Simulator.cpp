@@ -138,7 +138,7 @@ void Simulator::OnOpenCloseEvents(Clock::time_point now)
 void Simulator::StartSession(Clock::time_point now)
 {
     m_received = m_sent = m_replies = m_invertedUpTo = 0;
-    m_silent = m_wrongNext = false;
+    m_silent = m_wrongNext = m_burstNext = false;
     m_log.Info("the PC opened the port");
     m_session.Opened(now);
 }
@@ -252,6 +252,8 @@ std::size_t Simulator::Deliver(const unsigned char* bytes, std::size_t count, Cl
         }
         else if (fault->action == Fault::Action::Silent)
             m_silent = true;
+        else if (fault->action == Fault::Action::Burst)
+            m_burstNext = true;
         else
             m_wrongNext = true;
         count = 1;
@@ -289,7 +291,7 @@ void Simulator::Send(Reply reply)
         m_log.Traffic("silent: " + name + " not sent");
         return;
     }
-    // A hang-up wins over silence, silence over a wrong reply.
+    // A hang-up wins over silence, silence over a wrong reply or a burst.
     auto rank = [](const Fault& fault) {
         return fault.action == Fault::Action::HangUp ? 3 : fault.action == Fault::Action::Silent ? 2 : 1;
     };
@@ -311,14 +313,22 @@ void Simulator::Send(Reply reply)
             m_silent = true;
             return;
         }
-        reply.bytes = reply.wrong;
+        if (chosen->action == Fault::Action::Burst)
+            reply.bytes = Repeated(reply.bytes, m_options.burstCount);
+        else
+            reply.bytes = reply.wrong;
     }
     else if (m_wrongNext)
     {
         m_log.Info("fault: wrong reply " + name);
         reply.bytes = reply.wrong;
     }
-    m_wrongNext = false;
+    else if (m_burstNext)
+    {
+        m_log.Info("fault: burst of " + name);
+        reply.bytes = Repeated(reply.bytes, m_options.burstCount);
+    }
+    m_wrongNext = m_burstNext = false;
     if (m_log.Verbose())
         m_log.Traffic("out " + name + ": " + HexDump(reply.bytes));
     const std::size_t piece = m_options.split ? m_options.split : reply.bytes.size();
@@ -326,6 +336,14 @@ void Simulator::Send(Reply reply)
     for (std::size_t at = 0; at < reply.bytes.size(); at += piece)
         m_line.Queue(reply.bytes.substr(at, piece), at ? Clock::duration(pause) : Clock::duration::zero(),
                      now);
+}
+
+std::string Simulator::Repeated(const std::string& bytes, unsigned long count)
+{
+    std::string all;
+    for (unsigned long i = 0; i < count; ++i)
+        all += bytes;
+    return all;
 }
 
 void Simulator::WriteDue(Clock::time_point now)

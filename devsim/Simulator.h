@@ -51,6 +51,8 @@ private:
     void WriteDue(Clock::time_point now);
     void HangUp(const std::string& why);
     const Fault* FindFault(Fault::Point point, unsigned long count) const;
+    // A burst: bytes count times over.
+    static std::string Repeated(const std::string& bytes, unsigned long count);
 
     const Options& m_options;
     Log& m_log;
@@ -75,4 +77,5 @@ private:
     unsigned long m_invertedUpTo = 0; // tx byte faults already applied
     bool m_silent = false;    // a fault silenced the device until the port closes
     bool m_wrongNext = false; // the next reply is to be wrong (rx fault)
+    bool m_burstNext = false; // the next reply is to be sent several times over (rx fault)
 };

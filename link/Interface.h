@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 // The byte channel a protocol talks through.
 class CInterface
 {
@@ -19,4 +21,13 @@ public:
     // True when the device went away (unplugged, hung up) since the last Connect: a transfer that
     // ended that way is told apart from a device that merely fell silent.
     virtual bool PortLost() { return false; }
+    // Throws away what the device sent unasked, so that it is not taken for the reply to the next
+    // request. quietMs 0: what has arrived already, without waiting. Above 0: reads and drops
+    // until the line has been silent for quietMs (a late reply to a request that timed out),
+    // within an overall bound. Returns the count of bytes dropped.
+    virtual std::uint64_t DiscardInput(long quietMs)
+    {
+        (void)quietMs;
+        return 0;
+    }
 };

@@ -119,6 +119,27 @@ int CSerialPort::Read(char*& buffer, unsigned int& length, long timeout)
     return 0;
 }
 
+std::uint64_t CSerialPort::DiscardInput(long quietMs)
+{
+    // More than the driver and the adapter hold at once; beyond it the device is streaming.
+    constexpr unsigned long kMaxQueued = 64 * 1024;
+    constexpr unsigned long kMaxLate = 1024 * 1024;
+    constexpr long kQuietRounds = 4;
+    if (!m_port)
+        return 0;
+    unsigned long dropped = 0;
+    if (quietMs <= 0)
+        dropped = m_port->DiscardInput(0, 0, kMaxQueued);
+    else
+    {
+        const long quiet = std::min<long>(quietMs, UINT_MAX / kQuietRounds);
+        dropped = m_port->DiscardInput(static_cast<unsigned int>(quiet),
+                                       static_cast<unsigned int>(quiet * kQuietRounds), kMaxLate);
+    }
+    m_lost = m_lost || m_port->Lost();
+    return dropped;
+}
+
 wxString CSerialPort::GetInterfaceName()
 {
     return m_name;

@@ -35,6 +35,10 @@ public:
     int Read(char*& buffer, unsigned int& length, long timeout) override;
     wxString GetInterfaceName() override;
     bool PortLost() override { return m_lost; }
+    // Drops what has arrived (quietMs 0), or waits for quietMs of silence (at most four times
+    // that in all): a device that never stops talking holds the next request back no longer.
+    // A byte bound each way besides. Not connected: nothing.
+    std::uint64_t DiscardInput(long quietMs) override;
 
     // How long count bytes take on the line with these settings, in ms, rounded up.
     static long LineTimeMs(const ctb::SerialPort_DCS& settings, unsigned long long count);

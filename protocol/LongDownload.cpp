@@ -75,7 +75,7 @@ int CLongProtocol::PobierzListePlikow(wxArrayString& list, long orderTimeout, lo
     m_refusedNames = LeftOutNames();
     if (!m_interface)
         return -1;
-    const int opened = m_interface->Connect();
+    const int opened = Open(orderTimeout);
     if (opened != 0)
     {
         m_interface->Disconnect();
@@ -113,6 +113,7 @@ int CLongProtocol::PobierzListePlikow(wxArrayString& list, long orderTimeout, lo
     }
     names.MoveTakenInto(list);
     m_refusedNames = names.Refused();
+    Settle(true, result);
     m_interface->Disconnect();
     return result;
 }
@@ -140,7 +141,8 @@ int CLongProtocol::download(wxString memory, wxString path, long orderTimeout, l
     if (!target.Open(path))
         return DOWNLOAD_FILE_ERROR;
 
-    int result = m_interface->Connect();
+    int result = Open(orderTimeout);
+    const bool connected = result == 0;
     if (result == 0 && family == Family::EMemory)
         result = EHandshake(memory, ENQ, orderTimeout, DOWNLOAD_ENQ_ERROR, DOWNLOAD_EX_ERROR);
     if (result == 0)
@@ -150,6 +152,7 @@ int CLongProtocol::download(wxString memory, wxString path, long orderTimeout, l
     // In place before the port closes, so that whoever sees the end finds the file.
     if (result == DOWNLOAD_OK && !target.Commit())
         result = DOWNLOAD_FILE_ERROR;
+    Settle(connected, result);
     m_interface->Disconnect();
     return result;
 }

@@ -76,6 +76,9 @@ unsigned CLongProtocol::Exchange(const char* request, unsigned length, std::vect
         reply.resize(std::max(length, expect) + 1);
     if (!inPlace)
         std::copy(request, request + length, reply.begin());
+    // What came unasked (a burst of replies, a late one) is no reply to this request.
+    if (length > 0)
+        m_interface->DiscardInput(0);
     char* buffer = reply.data();
     unsigned count = length;
     m_interface->SendAndRead(buffer, count, expect, timeout, expect == 0 ? 1 : 0);
@@ -86,6 +89,14 @@ unsigned CLongProtocol::Exchange(const char* request, unsigned length, std::vect
         return 0;
     m_bytesReceived += count;
     return count;
+}
+
+int CLongProtocol::Open(long orderTimeout)
+{
+    const int result = m_interface->Connect();
+    if (result == 0 && m_unsettled)
+        m_interface->DiscardInput(std::max(1L, orderTimeout));
+    return result;
 }
 
 int CLongProtocol::EHandshake(const wxString& memory, char wakeUp, long orderTimeout, int failWake,

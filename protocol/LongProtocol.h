@@ -75,6 +75,11 @@ private:
     unsigned Exchange(const char* request, unsigned length, std::vector<char>& reply,
                       unsigned expect, long timeout);
     unsigned ReadReply(std::vector<char>& reply, unsigned expect, long timeout);
+    // Opens the port; after an operation that failed, first lets a late reply to its last request
+    // go by (orderTimeout ms of quiet), so that it is not taken for the next one's.
+    int Open(long orderTimeout);
+    // Notes how the operation that opened the port ended, for the next Open.
+    void Settle(bool connected, int result) { m_unsettled = connected && result != 0; }
     // Wake-up byte then memory selection, each awaited for ACK. Returns 0, or failWake /
     // failSelect.
     int EHandshake(const wxString& memory, char wakeUp, long orderTimeout, int failWake,
@@ -85,7 +90,11 @@ private:
     // The image being sent; closed on every path.
     class ImageFile;
     // Whether the image can go out whole to the family: checked before the device is woken.
+    // Counts the line bootloader's lines.
     bool ImageUsable(Family family, ImageFile& image, const wxString& path);
+    // UPLOAD_FILE_ERROR, noted as such, when the image is not as it was at opening now that sent
+    // of its bytes went out; else 0.
+    int CheckUnchanged(const ImageFile& image, std::uint64_t sent);
     int UploadEMemory(ImageFile& image, long writeTimeout);
     int UploadLines(ImageFile& image, long writeTimeout);
     int UploadBlocks(ImageFile& image, const wxString& path, long writeTimeout);
@@ -102,4 +111,5 @@ private:
     wxThread* m_owner;
     ProgressListener* m_listener = nullptr;
     std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
+    bool m_unsettled = false; // the last operation on the port failed
 };

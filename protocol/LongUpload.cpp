@@ -31,6 +31,10 @@ int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, lon
     m_bytesReceived = 0;
     m_imageConfirmed = 0;
     m_imageTouched = false;
+    m_imageChanged = false;
+    m_imageSent = 0;
+    m_linesSent = 0;
+    m_imageLines = 0;
     if (!m_interface)
         return UPLOAD_SOH_ERROR;
     const Family family = FamilyOf(memory);
@@ -41,7 +45,7 @@ int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, lon
     if (!image.Open(path) || !ImageUsable(family, image, path))
         return UPLOAD_FILE_ERROR;
 
-    int result = m_interface->Connect();
+    int result = Open(orderTimeout);
     const bool connected = result == 0;
     if (result == 0 && family == Family::EMemory)
         result = EHandshake(memory, SOH, orderTimeout, UPLOAD_SOH_ERROR, UPLOAD_EX_ERROR);
@@ -60,6 +64,7 @@ int CLongProtocol::upload(wxString memory, wxString path, long orderTimeout, lon
         std::vector<char> none;
         Exchange(&ETB, 1, none, 0, 0);
     }
+    Settle(connected, result);
     m_interface->Disconnect();
     return result;
 }
@@ -75,9 +80,19 @@ bool CLongProtocol::ImageUsable(Family family, ImageFile& image, const wxString&
     // that got nothing.
     std::vector<char> line;
     ImageFile::Line step;
+    std::uint64_t lines = 0;
     while ((step = image.NextLine(line, kLineCapacity)) == ImageFile::Line::Full)
-        ;
+        ++lines;
+    m_imageLines = lines;
     return step == ImageFile::Line::End && image.Rewind();
+}
+
+int CLongProtocol::CheckUnchanged(const ImageFile& image, std::uint64_t sent)
+{
+    if (!image.Changed(sent))
+        return 0;
+    m_imageChanged = true;
+    return UPLOAD_FILE_ERROR;
 }
 
 int CLongProtocol::UploadEMemory(ImageFile& image, long writeTimeout)
@@ -92,6 +107,7 @@ int CLongProtocol::UploadEMemory(ImageFile& image, long writeTimeout)
         frame[0] = STX;
         frame[n + 1] = ETX;
         m_imageTouched = true;
+        m_imageSent += n;
         if (Exchange(frame.data(), static_cast<unsigned>(n + 2), reply, 1, writeTimeout) != 1 ||
             reply[0] != ACK)
             return UPLOAD_DATA_ERROR;
@@ -102,7 +118,10 @@ int CLongProtocol::UploadEMemory(ImageFile& image, long writeTimeout)
         if (percent != shown)
             ReportProgress(shown = percent);
     }
-    return image.Failed() ? UPLOAD_FILE_ERROR : UPLOAD_OK;
+    if (image.Failed())
+        return UPLOAD_FILE_ERROR;
+    // The memory takes the frames as they come; the ETB that follows ends it whatever this says.
+    return CheckUnchanged(image, sent);
 }
 
 int CLongProtocol::UploadLines(ImageFile& image, long writeTimeout)
@@ -116,6 +135,9 @@ int CLongProtocol::UploadLines(ImageFile& image, long writeTimeout)
     std::uint64_t linesSent = 0;
     while ((step = image.NextLine(line, kLineCapacity)) == ImageFile::Line::Full)
     {
+        // A line past those counted at opening belongs to another image.
+        if (linesSent == m_imageLines)
+            break;
         bool accepted = false;
         bool last = false;
         m_imageTouched = true;
@@ -129,17 +151,28 @@ int CLongProtocol::UploadLines(ImageFile& image, long writeTimeout)
         }
         bytesSent += line.size();
         ++linesSent;
+        m_imageSent = bytesSent;
+        m_linesSent = linesSent;
         if (accepted)
             m_imageConfirmed = bytesSent;
         if (linesSent % 16 == 1 && image.Length() > 0)
             ReportProgress(Percent(bytesSent * 100 / image.Length()));
         if (!accepted)
             return UPLOAD_DATA_ERROR;
+        // The device asked for no more: what it got is what it wanted, whatever became of the file.
         if (last)
             return UPLOAD_OK;
     }
-    // Bad here means the file changed under us after it was checked.
-    return step == ImageFile::Line::End ? UPLOAD_OK : UPLOAD_FILE_ERROR;
+    if (image.Failed())
+        return UPLOAD_FILE_ERROR;
+    // A bad line, one too many or too few, or another length: the file changed after it was
+    // checked, and the device would take a part, or a mix, for the image.
+    if (step != ImageFile::Line::End || linesSent != m_imageLines)
+    {
+        m_imageChanged = true;
+        return UPLOAD_FILE_ERROR;
+    }
+    return CheckUnchanged(image, image.Position());
 }
 
 int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long writeTimeout)
@@ -185,6 +218,7 @@ int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long wri
         accepted =
             Exchange(block.data(), static_cast<unsigned>(size), block, 1, writeTimeout) == 1 &&
             block[0] == ACK;
+        m_imageSent += n;
         report(number);
         if (!accepted)
             return UPLOAD_DATA_ERROR;
@@ -192,6 +226,9 @@ int CLongProtocol::UploadBlocks(ImageFile& image, const wxString& path, long wri
     }
     if (image.Failed())
         return UPLOAD_FILE_ERROR;
+    // Before EOT: after it the device takes what it got for the whole image.
+    if (const int changed = CheckUnchanged(image, m_imageSent))
+        return changed;
 
     if (Exchange(&EOT, 1, reply, 2, writeTimeout) != 2 || reply[0] != ACK || reply[1] != kReady)
         return UPLOAD_EOT_ERROR;

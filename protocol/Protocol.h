@@ -32,6 +32,15 @@ public:
     // another thread, or a signal handler, while the upload runs.
     std::uint64_t ImageBytesConfirmed() const { return m_imageConfirmed.load(); }
     bool ImageTouched() const { return m_imageTouched.load(); }
+    // Why the last upload ended with a File error after the port was opened: the image was not
+    // the same at the end as at opening (cut, grown or rewritten by another program).
+    bool ImageChanged() const { return m_imageChanged.load(); }
+    // The image bytes that went out (a line sent again counts once), and for the line bootloader
+    // the lines sent and the lines the image holds: a device that ends the upload early ("f3")
+    // got only part of the image, as it asked.
+    std::uint64_t ImageBytesSent() const { return m_imageSent.load(); }
+    std::uint64_t LinesSent() const { return m_linesSent.load(); }
+    std::uint64_t ImageLines() const { return m_imageLines.load(); }
 
 protected:
     wxString m_name;
@@ -42,4 +51,8 @@ protected:
     LeftOutNames m_refusedNames;
     std::atomic<std::uint64_t> m_imageConfirmed{0};
     std::atomic<bool> m_imageTouched{false};
+    std::atomic<bool> m_imageChanged{false};
+    std::atomic<std::uint64_t> m_imageSent{0};
+    std::atomic<std::uint64_t> m_linesSent{0};
+    std::atomic<std::uint64_t> m_imageLines{0};
 };

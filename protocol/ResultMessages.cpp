@@ -18,6 +18,12 @@ wxString UploadResultMessage(int result)
     }
 }
 
+wxString UploadResultText(int result, bool imageChanged)
+{
+    const wxString message = UploadResultMessage(result);
+    return imageChanged && result == UPLOAD_FILE_ERROR ? message + ": " + kImageChanged : message;
+}
+
 wxString DownloadResultMessage(int result)
 {
     switch (result)

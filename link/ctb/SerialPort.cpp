@@ -182,6 +182,45 @@ int SerialPort::Readv(char* buffer, unsigned int count, unsigned int timeoutMs)
     return static_cast<int>(got);
 }
 
+unsigned long SerialPort::DiscardInput(unsigned int quietMs, unsigned int overallMs,
+                                       unsigned long maxBytes)
+{
+    if (!m_fd)
+        return 0;
+    // Read, not tcflush: a flush is seen by a pseudo-terminal's other side, and the bytes
+    // dropped are counted.
+    const Clock::time_point overall = DeadlineAfter(Clock::now(), overallMs);
+    char scrap[4096];
+    unsigned long dropped = 0;
+    while (dropped < maxBytes)
+    {
+        const Clock::time_point now = Clock::now();
+        if (quietMs > 0 && now >= overall)
+            break;
+        const int events =
+            WaitFor(m_fd.get(), POLLIN, std::min(overall, DeadlineAfter(now, quietMs)));
+        if (events == 0)
+            break; // quiet
+        if (events < 0 || !(events & POLLIN))
+        {
+            m_lost = true;
+            break;
+        }
+        const ssize_t n =
+            ::read(m_fd.get(), scrap, std::min<unsigned long>(sizeof scrap, maxBytes - dropped));
+        if (n > 0)
+        {
+            dropped += static_cast<unsigned long>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        m_lost = true;
+        break;
+    }
+    return dropped;
+}
+
 int SerialPort::Writev(const char* buffer, unsigned int count, unsigned int timeoutMs)
 {
     if (!m_fd)

@@ -32,6 +32,11 @@ public:
     // record's writeStallMs; the result then falls short of count.
     int Writev(const char* buffer, unsigned int count, unsigned int timeoutMs) override;
 
+    // Reads and drops input until quietMs pass without a byte (0: only what has arrived, without
+    // waiting), overallMs have passed since the call, or maxBytes are dropped. The count dropped.
+    unsigned long DiscardInput(unsigned int quietMs, unsigned int overallMs,
+                               unsigned long maxBytes);
+
     // True once the device hung up or failed (unplugged, EIO) since the last Open.
     bool Lost() const { return m_lost; }
 

@@ -126,3 +126,53 @@ TEST(DevSimFaults, BaudRateSlowsBothDirections)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(60));
 }
+
+struct BurstFault
+{
+    const char* name;
+    std::vector<std::string> options;
+    std::string request;
+    std::string replies; // all that comes for it
+};
+
+class DevSimBursts : public testing::TestWithParam<BurstFault>
+{
+};
+
+TEST_P(DevSimBursts, SendTheReplySeveralTimesOverThenAnswerAsEver)
+{
+    const BurstFault& c = GetParam();
+    DevSim device(c.options);
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_TRUE(pc.Write(c.request));
+    EXPECT_EQ(pc.Read(c.replies.size(), kReplyMs), c.replies);
+    EXPECT_EQ(pc.Read(1, kSilenceMs), "") << "more than the burst";
+    EXPECT_NE(device.LogText().find("fault: burst"), std::string::npos) << device.LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DevSimBursts,
+    testing::Values(
+        BurstFault{"Wake", {"--burst-at", "wake", "--burst-count", "3"}, Ch(SOH),
+                   Ch(ACK) + Ch(ACK) + Ch(ACK)},
+        BurstFault{"LineEightTimesByDefault", {"--burst-at", "line:1"}, ":0100000000FF\r\n",
+                   [] {
+                       std::string all;
+                       for (int i = 0; i < 8; ++i)
+                           all += "f1\r\n";
+                       return all;
+                   }()},
+        BurstFault{"AfterReceivedByte", {"--burst-at", "rx:1", "--burst-count", "2"}, Ch(ENQ),
+                   Ch(ACK) + Ch(ACK)}),
+    [](const testing::TestParamInfo<BurstFault>& info) { return info.param.name; });
+
+TEST(DevSimFaults, BurstThenSilenceLeavesOnlyTheBurst)
+{
+    DevSim device({"--burst-at", "wake", "--burst-count", "4", "--silent-at", "select"});
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_TRUE(pc.Write(Ch(SOH)));
+    ASSERT_EQ(pc.Read(4, kReplyMs), std::string(4, ACK));
+    ASSERT_TRUE(pc.Write("E1\r"));
+    ASSERT_TRUE(pc.Write(Frame("data")));
+    EXPECT_EQ(pc.Read(1, kSilenceMs), "");
+}

@@ -157,3 +157,15 @@ TEST(DevSimCommandLine, HelpEndsWithStatusZero)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST(DevSimPort, AllModeTakesALoneSohAfterReadyForAnEMemoryWakeUp)
+{
+    // A PC that waits for quiet after opening gets the 'C' meant for a block bootloader.
+    DevSim device({"--ready-after", "20", "--ready-repeat", "0"});
+    ScriptedPc pc(device.SlavePath());
+    ASSERT_EQ(pc.Read(1, kReplyMs), "C");
+    ASSERT_TRUE(pc.Write(Ch(SOH)));
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+    ASSERT_TRUE(pc.Write("E1\r"));
+    EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
+}

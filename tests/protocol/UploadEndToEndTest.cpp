@@ -71,6 +71,22 @@ protected:
     ProgressOwner reports;
 };
 
+// After a failure the next upload first waits for the line to fall quiet, longer than the device
+// waits before it offers the block bootloader's 'C': the E-memory is still woken.
+TEST_F(EndToEnd, UploadAfterAFailedOneOnTheSamePortGoesThrough)
+{
+    DevSim device;
+    CSerialPort port(wxString::FromUTF8(device.SlavePath()), nullptr);
+    ReportingProtocol protocol(reports);
+    protocol.SetInterface(&port);
+    const std::string bytes = Pattern(1000);
+    const std::string path = MakeImage(bytes, "e3.bin");
+    EXPECT_EQ(UPLOAD_EX_ERROR, protocol.upload("E9", wxString::FromUTF8(path), 300, 2000));
+    EXPECT_EQ(UPLOAD_OK, protocol.upload("E3", wxString::FromUTF8(path), 300, 2000))
+        << device.LogText();
+    EXPECT_EQ(bytes, FileBytes(device.EMemoryPath(3)));
+}
+
 TEST_F(EndToEnd, EMemoryStoresTheImage)
 {
     DevSim device;

@@ -33,8 +33,8 @@ unsigned FakeInterface::Take(char* buffer, unsigned wanted, long timeout)
     buffer[0] = 0;
     ++m_reads;
     if (!m_lost && m_chunks.empty() && !m_forever.empty())
-        m_chunks.push_back(m_forever);
-    if (!m_lost && !m_chunks.empty() && m_chunks.front() == kHangup)
+        m_chunks.push_back({m_forever, false});
+    if (!m_lost && !m_chunks.empty() && m_chunks.front().bytes == kHangup)
     {
         m_chunks.pop_front();
         m_lost = true;
@@ -42,7 +42,7 @@ unsigned FakeInterface::Take(char* buffer, unsigned wanted, long timeout)
     unsigned count = 0;
     if (wanted > 0 && !m_chunks.empty() && !m_lost)
     {
-        std::string& front = m_chunks.front();
+        std::string& front = m_chunks.front().bytes;
         count = static_cast<unsigned>(std::min<size_t>(wanted, front.size()));
         std::memcpy(buffer, front.data(), count);
         front.erase(0, count);
@@ -62,9 +62,11 @@ int FakeInterface::SendAndRead(char*& buffer, unsigned int& length, unsigned int
     Call call{Call::SendAndRead, std::string(buffer, length), maxRead, timeout, noRead, {}};
     if (m_responder)
     {
+        // What the responder feeds while it runs comes after its reply.
+        const size_t queued = m_chunks.size();
         const std::string reply = m_responder(call.out);
         if (!reply.empty())
-            m_chunks.push_back(reply);
+            m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(queued), {reply, false});
     }
     if (noRead == 0)
     {
@@ -86,6 +88,22 @@ int FakeInterface::Read(char*& buffer, unsigned int& length, long timeout)
     if (m_keepLog)
         m_calls.push_back(std::move(call));
     return 0;
+}
+
+std::uint64_t FakeInterface::DiscardInput(long quietMs)
+{
+    if (!m_connected)
+        m_faults.push_back("DiscardInput while not connected");
+    Discard discard{m_calls.size(), quietMs, {}};
+    while (!m_lost && !m_chunks.empty() && m_chunks.front().unasked)
+    {
+        discard.dropped += m_chunks.front().bytes;
+        m_chunks.pop_front();
+    }
+    m_nowMs += quietMs > 0 ? quietMs : 0;
+    const std::uint64_t dropped = discard.dropped.size();
+    m_discards.push_back(std::move(discard));
+    return dropped;
 }
 
 std::string FakeInterface::Written() const

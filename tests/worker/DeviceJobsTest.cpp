@@ -137,6 +137,20 @@ TEST_F(DeviceJobs, APortThatWentAwayIsSaidAfterEveryTransfer)
     EXPECT_EQ(expected, Finish());
 }
 
+TEST_F(DeviceJobs, AnImageThatChangedDuringTheUploadIsSaid)
+{
+    Configure();
+    log->SetResult("/cut.bin", -3);
+    log->SetResult("/missing.bin", -3);
+    log->ChangeImage("/cut.bin");
+    Post(CZadanie::CMD_UPLOAD, "/cut.bin");
+    Post(CZadanie::CMD_UPLOAD, "/missing.bin");
+    const Reports expected{{6016, "", -3},
+                           {6023, "File error: the image changed during the upload", 0},
+                           {6016, "", -3}};
+    EXPECT_EQ(expected, Finish());
+}
+
 TEST_F(DeviceJobs, NextNameOfAnEmptyListIsEmpty)
 {
     Post(CZadanie::CMD_NEXT_FILE_NAME);

@@ -1,5 +1,7 @@
 #include "tests/worker/FakeDevice.h"
 
+#include <algorithm>
+
 void DeviceLog::Add(const std::string& line)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -35,6 +37,12 @@ void DeviceLog::SetResult(const std::string& path, int result)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_results[path] = result;
+}
+
+void DeviceLog::ChangeImage(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_changed.push_back(path);
 }
 
 void DeviceLog::SetUploadProgress(int steps)
@@ -120,6 +128,8 @@ int FakeProtocol::upload(wxString memory, wxString path, long orderTimeout, long
     lock.unlock();
     ReportProgress(steps / 2, steps);
     lock.lock();
+    const auto& changed = m_log->m_changed;
+    m_imageChanged = std::find(changed.begin(), changed.end(), path.utf8_string()) != changed.end();
     return m_log->m_results[path.utf8_string()];
 }
 

@@ -28,6 +28,8 @@ public:
     // Script for the fake protocol.
     void GiveList(const std::vector<std::string>& names, int result);
     void SetResult(const std::string& path, int result);
+    // Uploads of path say that the image changed while it went out.
+    void ChangeImage(const std::string& path);
     // From now on the interface says the port went away.
     void LosePort() { m_portLost = true; }
     // Uploads report steps percentages (0, 1, ... steps - 1) through the worker.
@@ -51,6 +53,7 @@ private:
     std::vector<std::string> m_list;
     int m_listResult = 0;
     std::map<std::string, int> m_results;
+    std::vector<std::string> m_changed;
     std::vector<ctb::SerialPort_DCS> m_settings;
     std::atomic<bool> m_portLost{false};
     int m_uploadSteps = 0;

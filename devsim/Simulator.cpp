@@ -90,6 +90,10 @@ int Simulator::Run()
         OnOpenCloseEvents(then);
         if (!m_hungUp && !m_failed)
             ReadPc(then);
+        // A PC that closed and opened the port again since the first look may have sent those
+        // bytes to the new session: its close must end the old one before they are taken.
+        if (!m_hungUp && !m_failed)
+            OnOpenCloseEvents(then);
         if (!m_hungUp && !m_failed)
             DeliverArrived(then);
         m_lineNow = then;

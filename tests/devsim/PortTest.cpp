@@ -169,3 +169,28 @@ TEST(DevSimPort, AllModeTakesALoneSohAfterReadyForAnEMemoryWakeUp)
     ASSERT_TRUE(pc.Write("E1\r"));
     EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
 }
+
+// The PC closes the port and opens it again at once, as a verify after an upload does: the next
+// request belongs to the new session, also when the device reads it before it has seen the close.
+TEST(DevSimPort, RequestRightAfterAReopenBelongsToTheNewSession)
+{
+    DevSim device;
+    for (int round = 0; round < 200; ++round)
+    {
+        {
+            ScriptedPc pc(device.SlavePath());
+            ASSERT_TRUE(pc.Write(Ch(SOH)));
+            ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << round;
+            ASSERT_TRUE(pc.Write("E1\r"));
+            ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << round;
+            ASSERT_TRUE(pc.Write(Frame("z")));
+            ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << round;
+            ASSERT_TRUE(pc.Write(Ch(ETB)));
+        }
+        ScriptedPc pc(device.SlavePath());
+        ASSERT_TRUE(pc.Write(Ch(ENQ)));
+        ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << "round " << round << "\n" << device.LogText();
+        ASSERT_TRUE(pc.Write("E1\r"));
+        ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << "round " << round << "\n" << device.LogText();
+    }
+}

@@ -4,8 +4,8 @@
 #include "Kody/TimeoutRule.h"
 #include "link/SerialPort.h"
 #include "link/ctb/DeviceNames.h"
-#include "protocol/ListedNames.h"
 #include "protocol/FlowControlRule.h"
+#include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultMessages.h"
 

@@ -13,14 +13,22 @@ wanted=$(sed -n 's/^StartupWMClass=//p' "$src/packaging/$app_id.desktop")
 ln -s "$build/app/mirolan-loader" "$scratch/loader-link"
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/config
 mkdir -p "$XDG_CONFIG_HOME"
-"$scratch/loader-link" >"$scratch/loader.log" 2>&1 &
-pid=$!
-window=
-for _ in $(seq 150); do
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Mirolan Loader v0\.9$' 2>/dev/null | head -n1)
+# A display connection refused while the machine is very busy is no fault of the class: one
+# more start, once, and said.
+for attempt in 1 2; do
+    "$scratch/loader-link" >"$scratch/loader.log" 2>&1 &
+    pid=$!
+    window=
+    for _ in $(seq 150); do
+        window=$(xdotool search --onlyvisible --pid "$pid" --name '^Mirolan Loader v0\.9$' 2>/dev/null | head -n1)
+        [[ -n $window ]] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
     [[ -n $window ]] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
+    grep -q 'Unable to initialize GTK' "$scratch/loader.log" || break
+    echo "attempt $attempt: the display refused the loader: $(<"$scratch/loader.log")"
+    wait "$pid" 2>/dev/null
 done
 if [[ -z $window ]]; then
     fail "the main window did not show: $(<"$scratch/loader.log")"

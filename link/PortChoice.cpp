@@ -1,6 +1,6 @@
 #include "link/PortChoice.h"
 
-#include "Kody/NumberRule.h"
+#include "config/NumberRule.h"
 #include "link/PortDiscovery.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"

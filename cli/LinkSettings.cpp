@@ -5,8 +5,6 @@
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 
-#include <cstring>
-
 namespace
 {
 // The link as the window would set it up, with the options given on top of it.
@@ -17,36 +15,14 @@ struct Resolved
     std::string options[kLinkFieldCount]; // the option that gave a field, if one did
 };
 
-SavedLink ReadSavedLink()
-{
-    const std::unique_ptr<wxFileConfig> file = OpenUserConfigFile();
-    return ResolveSavedLink([&file](const char* key) -> std::optional<wxString> {
-        wxString value;
-        if (file->Read(key, &value))
-            return value;
-        return std::nullopt;
-    });
-}
-
-std::string EntryName(LinkField field)
-{
-    return KeyOfLinkField(field) + std::strlen("/Settings/");
-}
-
 // Why a saved text is not used, for the fields no option gave.
 void NoteUnused(const Resolved& resolved, std::vector<std::string>& notes)
 {
     for (int i = 0; i < kLinkFieldCount; ++i)
     {
-        const auto field = static_cast<LinkField>(i);
-        const LinkOrigin& origin = resolved.saved.Origin(field);
-        if (!resolved.options[i].empty())
-            continue;
-        if (origin.source == LinkSource::NotAnEntry)
-            notes.push_back(EntryName(field) + ": " + origin.why);
-        else if (origin.source == LinkSource::Unusable)
-            notes.push_back("saved " + EntryName(field) + " '" + origin.saved.ToStdString() +
-                            "': " + origin.why);
+        const std::string note = UnusedSettingNote(resolved.saved, static_cast<LinkField>(i));
+        if (resolved.options[i].empty() && !note.empty())
+            notes.push_back(note);
     }
 }
 
@@ -87,11 +63,6 @@ Resolved Resolve(const LineOverrides& given, std::vector<std::string>& notes)
     return r;
 }
 
-std::string SettingsFileKey(const std::string& key)
-{
-    return "settings file " + std::string(UserConfigFilePath().mb_str(wxConvFile)) + ", key " + key;
-}
-
 std::string Described(const Resolved& resolved, LinkField field)
 {
     const std::string& option = resolved.options[static_cast<int>(field)];
@@ -101,39 +72,16 @@ std::string Described(const Resolved& resolved, LinkField field)
     switch (origin.source)
     {
     case LinkSource::Saved:
-        return SettingsFileKey(KeyOfLinkField(field));
+        return SettingsFileKeyText(KeyOfLinkField(field));
     case LinkSource::NotAnEntry:
         return origin.why;
     case LinkSource::Unusable:
-        return "default; the " + SettingsFileKey(KeyOfLinkField(field)) + " holds '" +
+        return "default; the " + SettingsFileKeyText(KeyOfLinkField(field)) + " holds '" +
                origin.saved.ToStdString() + "', which is not usable";
     case LinkSource::NotSaved:
         break;
     }
     return "default";
-}
-
-// "COM1 = /dev/ttyS0" and where the device came from, or the device path alone.
-std::string PortWithDevice(const wxString& port, std::string& deviceSource)
-{
-    const std::string name(port.mb_str(wxConvFile));
-    const std::optional<PortPath> device = ResolvePortName(name);
-    if (!device || device->source == PortPathSource::AsGiven)
-        return PortLabel(port);
-    const int number = ctb::PortNumberOf(name);
-    switch (device->source)
-    {
-    case PortPathSource::Environment:
-        deviceSource = "device from environment MIROLAN_COM" + std::to_string(number);
-        break;
-    case PortPathSource::UserSetting:
-        deviceSource = "device from " + SettingsFileKey("/Ports/COM" + std::to_string(number));
-        break;
-    default:
-        deviceSource = "device by default";
-        break;
-    }
-    return PortLabel(port) + " = " + device->path;
 }
 } // namespace
 
@@ -162,7 +110,7 @@ std::vector<std::string> DescribeSettingSources(const LineOverrides& overrides)
     const auto onOff = [](std::int32_t flag) { return std::string(flag == 1 ? "on" : "off"); };
     const auto ms = [](std::int32_t value) { return std::to_string(value) + " ms"; };
     std::string deviceSource;
-    const std::string port = PortWithDevice(p.port, deviceSource);
+    const std::string port = DescribePortDevice(std::string(p.port.mb_str(wxConvFile)), deviceSource);
     return {
         line(LinkField::Port, "port", port, deviceSource),
         line(LinkField::Baud, "baud", std::to_string(p.baud)),

@@ -4,6 +4,9 @@
 #include "config/NumberRule.h"
 #include "config/SettingKeys.h"
 #include "config/TimeoutRule.h"
+#include "config/UserConfigFile.h"
+
+#include <cstring>
 
 namespace
 {
@@ -102,4 +105,32 @@ SavedLink ResolveSavedLink(const SettingReader& read)
     params.writeTimeout = saved.Timeout(LinkField::WriteTimeout, TimeoutKind::Write);
     params.readTimeout = saved.Timeout(LinkField::ReadTimeout, TimeoutKind::Read);
     return link;
+}
+
+SavedLink ReadSavedLink()
+{
+    const std::unique_ptr<wxFileConfig> file = OpenUserConfigFile();
+    return ResolveSavedLink([&file](const char* key) -> std::optional<wxString> {
+        wxString value;
+        if (file->Read(key, &value))
+            return value;
+        return std::nullopt;
+    });
+}
+
+std::string UnusedSettingNote(const SavedLink& link, LinkField field)
+{
+    const std::string entry = KeyOfLinkField(field) + std::strlen("/Settings/");
+    const LinkOrigin& origin = link.Origin(field);
+    switch (origin.source)
+    {
+    case LinkSource::NotAnEntry:
+        return entry + ": " + origin.why;
+    case LinkSource::Unusable:
+        return "saved " + entry + " '" + origin.saved.ToStdString() + "': " + origin.why;
+    case LinkSource::Saved:
+    case LinkSource::NotSaved:
+        break;
+    }
+    return {};
 }

@@ -64,3 +64,12 @@ using SettingReader = std::function<std::optional<wxString>(const char* key)>;
 // "57600" (no blanks) is no entry, and the window keeps its initial "    4800": 4800 baud, why
 // "settings file value \"57600\" is not an entry of the list; the window keeps 4800".
 SavedLink ResolveSavedLink(const SettingReader& read);
+
+// The same from the settings file, which is read and never written.
+SavedLink ReadSavedLink();
+
+// Why the saved text of a field is not used, as a note that names the entry; empty text when it
+// is used or nothing is saved. For example "Baudrate: settings file value \"57600\" is not an
+// entry of the list; the window keeps 4800", or "saved OrderTimeout '-5': the order time-out is
+// not a positive number of milliseconds; using 1000 ms".
+std::string UnusedSettingNote(const SavedLink& link, LinkField field);

@@ -1,7 +1,8 @@
 #include "Kody/Watek.h"
 
-#include "Kody/InterfaceParams.h"
-#include "Kody/TimeoutRule.h"
+#include "config/InterfaceParams.h"
+#include "config/TimeoutRule.h"
+#include "link/InterfaceLine.h"
 #include "link/SerialPort.h"
 #include "link/ctb/DeviceNames.h"
 #include "protocol/FlowControlRule.h"

@@ -46,12 +46,15 @@ ThreadEnd* DorvaneLoaderDlgApp::NewWorkerEnd()
 
 void DorvaneLoaderDlgApp::CreateConfig()
 {
+    registration.reset();
     config = std::make_unique<CProgramConfig>();
     config->LoadConfig();
+    registration = std::make_unique<SettingsRegistration>(*this);
 }
 
 void DorvaneLoaderDlgApp::DeleteConfig()
 {
+    registration.reset();
     config.reset();
 }
 

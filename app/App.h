@@ -2,6 +2,7 @@
 
 #include "Kody/ThreadEnd.h"
 #include "config/ProgramConfig.h"
+#include "config/SettingsAccess.h"
 
 #include <wx/app.h>
 
@@ -12,8 +13,9 @@ class MainFrm;
 class InterfaceDlg;
 
 // The application object: owns the settings store and is the one door to it and to the
-// interface settings dialog.
-class DorvaneLoaderDlgApp : public wxApp
+// interface settings dialog. The door is registered with config/ while the store exists, so that
+// the dialogs reach the store without knowing the application.
+class DorvaneLoaderDlgApp : public wxApp, public SettingsAccess
 {
 public:
     DorvaneLoaderDlgApp();
@@ -22,8 +24,8 @@ public:
     bool OnInit() override;
     int OnExit() override;
 
-    wxString GetParam(const wxString& key);
-    void SetParam(const wxString& key, const wxString& value);
+    wxString GetParam(const wxString& key) override;
+    void SetParam(const wxString& key, const wxString& value) override;
     InterfaceDlg* GetInterfaceDlg();
 
     // The first step of start-up on its own: the store, every missing key given its default.
@@ -44,6 +46,7 @@ private:
     MainFrm* mainFrm = nullptr;           // the toolkit owns it as the top window
     InterfaceDlg* interfaceDlg = nullptr; // child of the main window
     std::unique_ptr<CProgramConfig> config;
+    std::unique_ptr<SettingsRegistration> registration; // while config exists
     std::vector<std::unique_ptr<ThreadEnd>> workerEnds;
 };
 

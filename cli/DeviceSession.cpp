@@ -2,6 +2,7 @@
 
 #include "cli/LinkSettings.h"
 #include "cli/Messages.h"
+#include "link/InterfaceLine.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kody/InterfaceParams.h"
+#include "config/InterfaceParams.h"
 #include "cli/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
 #include "protocol/ProgressListener.h"

@@ -1,292 +1,93 @@
 #include "cli/LinkSettings.h"
 
-#include "Kody/NumberRule.h"
-#include "Kody/TimeoutRule.h"
-#include "config/ProgramConfig.h"
+#include "config/SavedLink.h"
 #include "config/UserConfigFile.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
-#include "link/ctb/PortSettings.h"
-
-#include <cstdint>
-#include <cstring>
-#include <memory>
 
 namespace
 {
-// The settings the line is made of, in the order they are described.
-enum Field
-{
-    kPort,
-    kBaud,
-    kDataBits,
-    kParity,
-    kStopBits,
-    kRtsCts,
-    kXonXoff,
-    kOrderTimeout,
-    kWriteTimeout,
-    kReadTimeout,
-    kFieldCount
-};
-
-const char* const kKeys[kFieldCount] = {
-    "/Settings/Port",         "/Settings/Baudrate",     "/Settings/Databits",
-    "/Settings/Parity",       "/Settings/Stopbit",      "/Settings/RTS_CTS",
-    "/Settings/Xon_Xoff",     "/Settings/OrderTimeout", "/Settings/WriteTimeout",
-    "/Settings/ReadTimeout",
-};
-
-// Where one setting's value came from.
-struct Source
-{
-    enum Kind
-    {
-        Default,
-        SettingsFile,
-        Option,
-    } kind = Default;
-    std::string option;   // Option: the one that gave it
-    std::string unusable; // Default: a saved text that could not be used
-};
-
+// The link as the window would set it up, with the options given on top of it.
 struct Resolved
 {
+    SavedLink saved;
     InterfaceParams params;
-    Source sources[kFieldCount];
+    std::string options[kLinkFieldCount]; // the option that gave a field, if one did
 };
 
-const char* DefaultOf(const char* key)
+// Why a saved text is not used, for the fields no option gave.
+void NoteUnused(const Resolved& resolved, std::vector<std::string>& notes)
 {
-    for (const CProgramConfig::Key& entry : CProgramConfig::kKeys)
-        if (std::strcmp(entry.path, key) == 0)
-            return entry.defaultValue;
-    return "";
+    for (int i = 0; i < kLinkFieldCount; ++i)
+    {
+        const std::string note = UnusedSettingNote(resolved.saved, static_cast<LinkField>(i));
+        if (resolved.options[i].empty() && !note.empty())
+            notes.push_back(note);
+    }
 }
 
-std::string Entry(const char* key)
+template <class T>
+void Put(Resolved& resolved, const std::optional<T>& given, LinkField field, std::int32_t& value,
+         const char* option)
 {
-    return std::string(key).substr(std::strlen("/Settings/"));
+    if (!given)
+        return;
+    value = static_cast<std::int32_t>(*given);
+    resolved.options[static_cast<int>(field)] = option;
 }
 
-// The saved settings, and where each value came from.
-class SavedReader
+Resolved Resolve(const LineOverrides& given, std::vector<std::string>& notes)
 {
-public:
-    SavedReader(Resolved& resolved, std::vector<std::string>& notes)
-        : m_file(OpenUserConfigFile()), m_resolved(resolved), m_notes(notes)
+    Resolved r;
+    r.saved = ReadSavedLink();
+    InterfaceParams& p = r.params;
+    p = r.saved.params;
+    p.port = ctb::PortDeviceName(r.saved.port);
+    if (given.port)
     {
+        p.port = wxString(given.port->c_str(), wxConvFile);
+        r.options[static_cast<int>(LinkField::Port)] = "--port";
     }
-
-    // The saved text, or the window's default when nothing (or nothing but blanks) is saved.
-    wxString Text(Field field)
-    {
-        wxString value;
-        const bool saved =
-            m_file->Read(kKeys[field], &value) && !wxString(value).Strip(wxString::both).empty();
-        m_resolved.sources[field].kind = saved ? Source::SettingsFile : Source::Default;
-        return saved ? value : wxString(DefaultOf(kKeys[field]));
-    }
-
-    // A number within [min, max] by the window's number rule, else the default with a note.
-    std::int32_t Number(Field field, std::int32_t min, std::int32_t max)
-    {
-        const char* const key = kKeys[field];
-        const wxString text = Text(field);
-        const std::int32_t value = NumberFromText(text);
-        if (value >= min && value <= max)
-            return value;
-        Unusable(field, text, "using " + std::string(DefaultOf(key)));
-        return NumberFromText(DefaultOf(key));
-    }
-
-    std::int32_t Parity()
-    {
-        const wxString text = Text(kParity);
-        // The dialog's list entries, compared as the dialog does: letter case ignored.
-        if (text.CmpNoCase("None") == 0)
-            return ctb::ParityNone;
-        if (text.CmpNoCase("Odd") == 0)
-            return ctb::ParityOdd;
-        if (text.CmpNoCase("Even") == 0)
-            return ctb::ParityEven;
-        Unusable(kParity, text, "using None");
-        return ctb::ParityNone;
-    }
-
-    wxString Port()
-    {
-        const wxString text = Text(kPort);
-        if (const int number = ctb::PortNumberOf(text.ToStdString()))
-            return ctb::PortDeviceName(number);
-        Unusable(kPort, text, "using COM1", "is not a port name");
-        return ctb::COM1;
-    }
-
-    // The window's check boxes: on exactly for "1".
-    std::int32_t Flag(Field field) { return Text(field) == "1" ? 1 : 0; }
-
-    // By the rule the window's worker follows too: not above 0 is the default, with a note.
-    std::int32_t Timeout(Field field, TimeoutKind kind)
-    {
-        const wxString text = Text(field);
-        const std::int32_t value = NumberFromText(text);
-        if (value > 0)
-            return value;
-        NoteUnused(field, text, "saved " + Entry(kKeys[field]) + " '" + text.ToStdString() +
-                                    "': " + UnusableTimeoutNote(kind));
-        return DefaultTimeout(kind);
-    }
-
-private:
-    // The saved text is not used: the default is, with a note.
-    void Unusable(Field field, const wxString& saved, const std::string& instead,
-                  const std::string& why = "is not usable")
-    {
-        NoteUnused(field, saved,
-                   "saved " + Entry(kKeys[field]) + " '" + saved.ToStdString() + "' " + why + "; " +
-                       instead);
-    }
-
-    void NoteUnused(Field field, const wxString& saved, const std::string& note)
-    {
-        m_notes.push_back(note);
-        m_resolved.sources[field] = Source{Source::Default, {}, saved.ToStdString()};
-    }
-
-    std::unique_ptr<wxFileConfig> m_file;
-    Resolved& m_resolved;
-    std::vector<std::string>& m_notes;
-};
-
-Resolved ResolveSaved(std::vector<std::string>& notes)
-{
-    Resolved resolved;
-    SavedReader saved(resolved, notes);
-    InterfaceParams& params = resolved.params;
-    params.port = saved.Port();
-    params.baud = saved.Number(kBaud, 1, INT32_MAX);
-    params.dataBits = saved.Number(kDataBits, 5, 8);
-    params.parity = saved.Parity();
-    params.stopBits = saved.Number(kStopBits, 1, 2);
-    params.rtsCts = saved.Flag(kRtsCts);
-    params.xonXoff = saved.Flag(kXonXoff);
-    params.orderTimeout = saved.Timeout(kOrderTimeout, TimeoutKind::Order);
-    params.writeTimeout = saved.Timeout(kWriteTimeout, TimeoutKind::Write);
-    params.readTimeout = saved.Timeout(kReadTimeout, TimeoutKind::Read);
-    return resolved;
+    Put(r, given.baud, LinkField::Baud, p.baud, "--baud");
+    Put(r, given.dataBits, LinkField::DataBits, p.dataBits, "--data-bits");
+    Put(r, given.parity, LinkField::Parity, p.parity, "--parity");
+    Put(r, given.stopBits, LinkField::StopBits, p.stopBits, "--stop-bits");
+    Put(r, given.rtscts, LinkField::RtsCts, p.rtsCts,
+        given.rtscts.value_or(false) ? "--rtscts" : "--no-rtscts");
+    Put(r, given.xonxoff, LinkField::XonXoff, p.xonXoff,
+        given.xonxoff.value_or(false) ? "--xonxoff" : "--no-xonxoff");
+    Put(r, given.orderTimeout, LinkField::OrderTimeout, p.orderTimeout, "--order-timeout");
+    Put(r, given.writeTimeout, LinkField::WriteTimeout, p.writeTimeout, "--write-timeout");
+    Put(r, given.readTimeout, LinkField::ReadTimeout, p.readTimeout, "--read-timeout");
+    NoteUnused(r, notes);
+    return r;
 }
 
-// The saved settings with the command line's overrides on top, each override's option named.
-Resolved Resolve(const LineOverrides& overrides, std::vector<std::string>& notes)
+std::string Described(const Resolved& resolved, LinkField field)
 {
-    Resolved resolved = ResolveSaved(notes);
-    InterfaceParams& params = resolved.params;
-    const auto given = [&resolved](Field field, const char* option) {
-        resolved.sources[field] = Source{Source::Option, option, {}};
-    };
-    if (overrides.port)
+    const std::string& option = resolved.options[static_cast<int>(field)];
+    if (!option.empty())
+        return "option " + option;
+    const LinkOrigin& origin = resolved.saved.Origin(field);
+    switch (origin.source)
     {
-        params.port = wxString(overrides.port->c_str(), wxConvFile);
-        given(kPort, "--port");
-    }
-    if (overrides.baud)
-    {
-        params.baud = static_cast<std::int32_t>(*overrides.baud);
-        given(kBaud, "--baud");
-    }
-    if (overrides.dataBits)
-    {
-        params.dataBits = *overrides.dataBits;
-        given(kDataBits, "--data-bits");
-    }
-    if (overrides.parity)
-    {
-        params.parity = *overrides.parity;
-        given(kParity, "--parity");
-    }
-    if (overrides.stopBits)
-    {
-        params.stopBits = *overrides.stopBits;
-        given(kStopBits, "--stop-bits");
-    }
-    if (overrides.rtscts)
-    {
-        params.rtsCts = *overrides.rtscts ? 1 : 0;
-        given(kRtsCts, *overrides.rtscts ? "--rtscts" : "--no-rtscts");
-    }
-    if (overrides.xonxoff)
-    {
-        params.xonXoff = *overrides.xonxoff ? 1 : 0;
-        given(kXonXoff, *overrides.xonxoff ? "--xonxoff" : "--no-xonxoff");
-    }
-    if (overrides.orderTimeout)
-    {
-        params.orderTimeout = static_cast<std::int32_t>(*overrides.orderTimeout);
-        given(kOrderTimeout, "--order-timeout");
-    }
-    if (overrides.writeTimeout)
-    {
-        params.writeTimeout = static_cast<std::int32_t>(*overrides.writeTimeout);
-        given(kWriteTimeout, "--write-timeout");
-    }
-    if (overrides.readTimeout)
-    {
-        params.readTimeout = static_cast<std::int32_t>(*overrides.readTimeout);
-        given(kReadTimeout, "--read-timeout");
-    }
-    return resolved;
-}
-
-std::string SettingsFileKey(const std::string& key)
-{
-    return "settings file " + std::string(UserConfigFilePath().mb_str(wxConvFile)) + ", key " + key;
-}
-
-std::string Described(const Source& source, Field field)
-{
-    switch (source.kind)
-    {
-    case Source::Option:
-        return "option " + source.option;
-    case Source::SettingsFile:
-        return SettingsFileKey(kKeys[field]);
-    case Source::Default:
+    case LinkSource::Saved:
+        return SettingsFileKeyText(KeyOfLinkField(field));
+    case LinkSource::NotAnEntry:
+        return origin.why;
+    case LinkSource::Unusable:
+        return "default; the " + SettingsFileKeyText(KeyOfLinkField(field)) + " holds '" +
+               origin.saved.ToStdString() + "', which is not usable";
+    case LinkSource::NotSaved:
         break;
     }
-    if (source.unusable.empty())
-        return "default";
-    return "default; the " + SettingsFileKey(kKeys[field]) + " holds '" + source.unusable +
-           "', which is not usable";
-}
-
-// "COM1 = /dev/ttyS0" and where the device came from, or the device path alone.
-std::string PortWithDevice(const wxString& port, std::string& deviceSource)
-{
-    const std::string name(port.mb_str(wxConvFile));
-    const std::optional<PortPath> device = ResolvePortName(name);
-    if (!device || device->source == PortPathSource::AsGiven)
-        return PortLabel(port);
-    const int number = ctb::PortNumberOf(name);
-    switch (device->source)
-    {
-    case PortPathSource::Environment:
-        deviceSource = "device from environment MIROLAN_COM" + std::to_string(number);
-        break;
-    case PortPathSource::UserSetting:
-        deviceSource = "device from " + SettingsFileKey("/Ports/COM" + std::to_string(number));
-        break;
-    default:
-        deviceSource = "device by default";
-        break;
-    }
-    return PortLabel(port) + " = " + device->path;
+    return "default";
 }
 } // namespace
 
 InterfaceParams SavedInterfaceParams(std::vector<std::string>& notes)
 {
-    return ResolveSaved(notes).params;
+    return Resolve({}, notes).params;
 }
 
 InterfaceParams EffectiveInterfaceParams(const LineOverrides& overrides,
@@ -300,28 +101,28 @@ std::vector<std::string> DescribeSettingSources(const LineOverrides& overrides)
     std::vector<std::string> notes;
     const Resolved resolved = Resolve(overrides, notes);
     const InterfaceParams& p = resolved.params;
-    const auto line = [&resolved](Field field, const std::string& name, const std::string& value,
+    const auto line = [&resolved](LinkField field, const std::string& name, const std::string& value,
                                   const std::string& more = {}) {
-        return name + ": " + value + " (" + Described(resolved.sources[field], field) +
+        return name + ": " + value + " (" + Described(resolved, field) +
                (more.empty() ? "" : "; " + more) + ")";
     };
     static const char* const kParityNames[] = {"none", "odd", "even", "mark", "space"};
     const auto onOff = [](std::int32_t flag) { return std::string(flag == 1 ? "on" : "off"); };
     const auto ms = [](std::int32_t value) { return std::to_string(value) + " ms"; };
     std::string deviceSource;
-    const std::string port = PortWithDevice(p.port, deviceSource);
+    const std::string port = DescribePortDevice(std::string(p.port.mb_str(wxConvFile)), deviceSource);
     return {
-        line(kPort, "port", port, deviceSource),
-        line(kBaud, "baud", std::to_string(p.baud)),
-        line(kDataBits, "data bits", std::to_string(p.dataBits)),
-        line(kParity, "parity",
+        line(LinkField::Port, "port", port, deviceSource),
+        line(LinkField::Baud, "baud", std::to_string(p.baud)),
+        line(LinkField::DataBits, "data bits", std::to_string(p.dataBits)),
+        line(LinkField::Parity, "parity",
              p.parity >= 0 && p.parity <= 4 ? kParityNames[p.parity] : std::to_string(p.parity)),
-        line(kStopBits, "stop bits", std::to_string(p.stopBits)),
-        line(kRtsCts, "RTS/CTS", onOff(p.rtsCts)),
-        line(kXonXoff, "Xon/Xoff", onOff(p.xonXoff)),
-        line(kOrderTimeout, "order time-out", ms(p.orderTimeout)),
-        line(kWriteTimeout, "write time-out", ms(p.writeTimeout)),
-        line(kReadTimeout, "read time-out", ms(p.readTimeout)),
+        line(LinkField::StopBits, "stop bits", std::to_string(p.stopBits)),
+        line(LinkField::RtsCts, "RTS/CTS", onOff(p.rtsCts)),
+        line(LinkField::XonXoff, "Xon/Xoff", onOff(p.xonXoff)),
+        line(LinkField::OrderTimeout, "order time-out", ms(p.orderTimeout)),
+        line(LinkField::WriteTimeout, "write time-out", ms(p.writeTimeout)),
+        line(LinkField::ReadTimeout, "read time-out", ms(p.readTimeout)),
     };
 }
 

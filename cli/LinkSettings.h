@@ -1,14 +1,15 @@
 #pragma once
 
-#include "Kody/InterfaceParams.h"
+#include "config/InterfaceParams.h"
 #include "cli/CliOptions.h"
 
 #include <string>
 #include <vector>
 
-// The serial interface as the window would set it up from the user's saved settings, with the
-// window's defaults for what is not saved. Reads the settings file, never writes it. A saved value
-// that the window's lists could not hold is replaced by the default, and notes says so.
+// The serial interface as the window would set it up from the user's saved settings
+// (config/SavedLink.h): what is not saved is the store's default, a saved text that is no entry of
+// the dialog's list is the list's initial entry, a time-out not above 0 the default, and notes says
+// why for each saved text not used. Reads the settings file, never writes it.
 InterfaceParams SavedInterfaceParams(std::vector<std::string>& notes);
 
 // The saved settings with the command line's overrides on top.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kody/InterfaceParams.h"
+#include "config/InterfaceParams.h"
 #include "cli/CliOptions.h"
 
 #include <cstdint>

@@ -2,22 +2,6 @@
 
 #include "config/UserConfigFile.h"
 
-const CProgramConfig::Key CProgramConfig::kKeys[13] = {
-    {"/Settings/Memory", "Bootloader K, M, R series"},
-    {"/Settings/OrderTimeout", "1000"},
-    {"/Settings/WriteTimeout", "15000"},
-    {"/Settings/ReadTimeout", "2000"},
-    {"/Settings/Port", "COM1"},
-    {"/Settings/Baudrate", "    9600"},
-    {"/Settings/Databits", "8"},
-    {"/Settings/Parity", "None"},
-    {"/Settings/Stopbit", "1"},
-    {"/Settings/RTS_CTS", "0"},
-    {"/Settings/Xon_Xoff", "0"},
-    {"/Settings/FileFolder", "."},
-    {"/Settings/ListFolder", "."},
-};
-
 CProgramConfig::CProgramConfig() : regConfig(OpenUserConfigFile()) {}
 
 CProgramConfig::~CProgramConfig()

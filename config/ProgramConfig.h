@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/SettingKeys.h"
+
 #include <wx/fileconf.h>
 #include <wx/object.h>
 
@@ -9,13 +11,9 @@
 class CProgramConfig : public wxObject
 {
 public:
-    struct Key
-    {
-        const char* path;
-        const char* defaultValue;
-    };
+    using Key = SettingKey;
     // The keys in the order LoadConfig visits them, with their defaults.
-    static const Key kKeys[13];
+    static constexpr const Key (&kKeys)[kSettingKeyCount] = kSettingKeys;
 
     CProgramConfig();
     ~CProgramConfig() override;

@@ -189,6 +189,11 @@ std::unique_ptr<wxFileConfig> OpenUserConfigFile()
     return config;
 }
 
+std::string SettingsFileKeyText(const std::string& key)
+{
+    return "settings file " + Narrow(UserConfigFilePath()) + ", key " + key;
+}
+
 wxString ReadUserSetting(const wxString& key)
 {
     wxString value;

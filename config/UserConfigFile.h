@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // The per-user configuration file "$XDG_CONFIG_HOME/Mirolan Loader.conf" (default ~/.config).
 // Everything that reads or writes settings opens it through here. Values read back exactly as
@@ -21,6 +22,10 @@ inline constexpr std::uint64_t kMaxUserConfigBytes = 1u << 20;
 
 // The path of that file, whether it exists or not.
 wxString UserConfigFilePath();
+
+// How a key of that file is named in messages: "settings file /home/u/.config/Mirolan Loader.conf,
+// key /Settings/Port".
+std::string SettingsFileKeyText(const std::string& key);
 
 // Reads one entry of the file, or empty text when it is missing.
 wxString ReadUserSetting(const wxString& key);

@@ -1,8 +1,10 @@
 #include "dialogs/InterfaceDlg.h"
 
-#include "Kody/InterfaceParams.h"
-#include "Kody/NumberRule.h"
-#include "app/App.h"
+#include "config/InterfaceParams.h"
+#include "config/LineChoices.h"
+#include "config/NumberRule.h"
+#include "config/SettingKeys.h"
+#include "config/SettingsAccess.h"
 #include "link/PortChoice.h"
 
 #include <wx/button.h>
@@ -12,35 +14,9 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace
 {
-// The blanks are part of the entries and of the stored value.
-const char* const kBaudRates[] = {"921600",  "460800",  "345600",    "230400",    "115200",
-                                  "  57600", "  38400", "  19200",   "    9600",  "    4800",
-                                  "    2400", "    1200", "      600", "      300", "      150"};
-constexpr int kInitialBaudRate = 9; // "    4800"
-
-const char kPort[] = "/Settings/Port";
-const char kBaudrate[] = "/Settings/Baudrate";
-const char kDatabits[] = "/Settings/Databits";
-const char kParity[] = "/Settings/Parity";
-const char kStopbit[] = "/Settings/Stopbit";
-const char kRtsCts[] = "/Settings/RTS_CTS";
-const char kXonXoff[] = "/Settings/Xon_Xoff";
-const char kOrderTimeout[] = "/Settings/OrderTimeout";
-const char kWriteTimeout[] = "/Settings/WriteTimeout";
-const char kReadTimeout[] = "/Settings/ReadTimeout";
-
-wxArrayString Entries(std::initializer_list<const char*> texts)
-{
-    wxArrayString entries;
-    for (const char* text : texts)
-        entries.Add(text);
-    return entries;
-}
-
 // The layout was drawn for a toolkit with slimmer drop-down lists and check boxes. GTK draws a
 // drop-down list as a button about 34 px high with its text centred, and clips what does not fit:
 // at 21 px the text loses its lower part. 27 px shows it whole and still fits the rows, which are
@@ -55,12 +31,13 @@ void FitLabel(wxWindow* box)
     box->SetSize(size);
 }
 
+// A list with its entries, on its initial entry.
 wxChoice* MakeChoice(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
-                     const wxArrayString& entries, int selected, const char* name)
+                     LineList list, const char* name)
 {
     auto* choice = new wxChoice(parent, id, pos, wxSize(size.x, std::max(size.y, kChoiceHeight)),
-                                entries, 0, wxDefaultValidator, name);
-    choice->SetSelection(selected);
+                                EntriesOf(list), 0, wxDefaultValidator, name);
+    choice->SetSelection(InitialEntryOf(list));
     return choice;
 }
 
@@ -78,26 +55,12 @@ wxTextCtrl* MakeField(wxWindow* parent, int id, const char* text, const wxPoint&
     return field;
 }
 
-// The entry whose whole text is the stored value, letter case aside; none leaves the selection.
+// An entry that is not there leaves the selection as it is.
 void SelectStored(wxChoice* choice, const wxString& stored)
 {
-    const int found = choice->FindString(stored, false);
+    const int found = FindEntry(choice->GetStrings(), stored);
     if (found != wxNOT_FOUND)
         choice->SetSelection(found);
-}
-
-wxString Flag(wxCheckBox* box)
-{
-    return box->GetValue() ? "1" : "0";
-}
-
-std::int32_t ParityCode(const wxString& entry)
-{
-    if (entry == "Odd")
-        return 1;
-    if (entry == "Even")
-        return 2;
-    return 0;
 }
 } // namespace
 
@@ -147,21 +110,18 @@ void InterfaceDlg::CreateGUIControls()
     FitLabel(WxCheckBox1);
     WxStaticText5 =
         MakeLabel(this, ID_WXSTATICTEXT5, "Stop bit:", wxPoint(15, 165), "WxStaticText5");
-    WxChoice5 = MakeChoice(this, ID_WXCHOICE5, wxPoint(74, 160), wxSize(47, 21), Entries({"1", "2"}),
-                           0, "WxChoice5");
+    WxChoice5 = MakeChoice(this, ID_WXCHOICE5, wxPoint(74, 160), wxSize(47, 21), LineList::StopBits,
+                           "WxChoice5");
     WxStaticText4 = MakeLabel(this, ID_WXSTATICTEXT4, "Parity:", wxPoint(15, 131), "WxStaticText4");
-    WxChoice4 = MakeChoice(this, ID_WXCHOICE4, wxPoint(74, 130), wxSize(78, 21),
-                           Entries({"None", "Even", "Odd"}), 0, "WxChoice4");
+    WxChoice4 = MakeChoice(this, ID_WXCHOICE4, wxPoint(74, 130), wxSize(78, 21), LineList::Parity,
+                           "WxChoice4");
     WxStaticText3 = MakeLabel(this, ID_WXSTATICTEXT3, "Bits:", wxPoint(15, 99), "WxStaticText3");
-    WxChoice3 = MakeChoice(this, ID_WXCHOICE3, wxPoint(74, 97), wxSize(48, 21),
-                           Entries({"8", "7", "6", "5"}), 0, "WxChoice3");
+    WxChoice3 = MakeChoice(this, ID_WXCHOICE3, wxPoint(74, 97), wxSize(48, 21), LineList::DataBits,
+                           "WxChoice3");
     WxStaticText2 =
         MakeLabel(this, ID_WXSTATICTEXT2, "Baud rate:", wxPoint(15, 66), "WxStaticText2");
-    wxArrayString rates;
-    for (const char* rate : kBaudRates)
-        rates.Add(rate);
-    WxChoice2 = MakeChoice(this, ID_WXCHOICE2, wxPoint(74, 64), wxSize(86, 21), rates,
-                           kInitialBaudRate, "WxChoice2");
+    WxChoice2 = MakeChoice(this, ID_WXCHOICE2, wxPoint(74, 64), wxSize(86, 21), LineList::Baud,
+                           "WxChoice2");
     WxStaticText1 = MakeLabel(this, ID_WXSTATICTEXT1, "Port:", wxPoint(15, 34), "WxStaticText1");
     WxButton1 = new wxButton(this, ID_WXBUTTON1, "Apply", wxPoint(22, 319), wxSize(89, 24), 0,
                              wxDefaultValidator, "WxButton1");
@@ -177,7 +137,7 @@ void InterfaceDlg::CreateGUIControls()
 
 void InterfaceDlg::RefreshPorts()
 {
-    const wxString stored = wxGetApp().GetParam(kPort);
+    const wxString stored = GetSetting(keys::kPort);
     const bool hadSelection = WxPortChoice->GetSelection() != wxNOT_FOUND;
     // The stored port stays too, or Cancel could not go back to it.
     WxPortChoice->Reprobe(stored);
@@ -188,32 +148,30 @@ void InterfaceDlg::RefreshPorts()
 
 void InterfaceDlg::WczytajUstawienia()
 {
-    DorvaneLoaderDlgApp& app = wxGetApp();
-    SelectStored(WxPortChoice, app.GetParam(kPort));
-    SelectStored(WxChoice2, app.GetParam(kBaudrate));
-    SelectStored(WxChoice3, app.GetParam(kDatabits));
-    SelectStored(WxChoice4, app.GetParam(kParity));
-    SelectStored(WxChoice5, app.GetParam(kStopbit));
-    WxCheckBox1->SetValue(app.GetParam(kRtsCts) == "1");
-    WxCheckBox2->SetValue(app.GetParam(kXonXoff) == "1");
-    WxEditOrderTout->ChangeValue(app.GetParam(kOrderTimeout));
-    WxEditWriteTout->ChangeValue(app.GetParam(kWriteTimeout));
-    WxEditReadTout->ChangeValue(app.GetParam(kReadTimeout));
+    SelectStored(WxPortChoice, GetSetting(keys::kPort));
+    SelectStored(WxChoice2, GetSetting(keys::kBaudrate));
+    SelectStored(WxChoice3, GetSetting(keys::kDatabits));
+    SelectStored(WxChoice4, GetSetting(keys::kParity));
+    SelectStored(WxChoice5, GetSetting(keys::kStopbit));
+    WxCheckBox1->SetValue(FlagOfText(GetSetting(keys::kRtsCts)));
+    WxCheckBox2->SetValue(FlagOfText(GetSetting(keys::kXonXoff)));
+    WxEditOrderTout->ChangeValue(GetSetting(keys::kOrderTimeout));
+    WxEditWriteTout->ChangeValue(GetSetting(keys::kWriteTimeout));
+    WxEditReadTout->ChangeValue(GetSetting(keys::kReadTimeout));
 }
 
 void InterfaceDlg::WxButton1Click(wxCommandEvent&)
 {
-    DorvaneLoaderDlgApp& app = wxGetApp();
-    app.SetParam(kPort, WxPortChoice->GetStringSelection());
-    app.SetParam(kBaudrate, WxChoice2->GetStringSelection());
-    app.SetParam(kDatabits, WxChoice3->GetStringSelection());
-    app.SetParam(kParity, WxChoice4->GetStringSelection());
-    app.SetParam(kStopbit, WxChoice5->GetStringSelection());
-    app.SetParam(kRtsCts, Flag(WxCheckBox1));
-    app.SetParam(kXonXoff, Flag(WxCheckBox2));
-    app.SetParam(kOrderTimeout, WxEditOrderTout->GetValue());
-    app.SetParam(kWriteTimeout, WxEditWriteTout->GetValue());
-    app.SetParam(kReadTimeout, WxEditReadTout->GetValue());
+    SetSetting(keys::kPort, WxPortChoice->GetStringSelection());
+    SetSetting(keys::kBaudrate, WxChoice2->GetStringSelection());
+    SetSetting(keys::kDatabits, WxChoice3->GetStringSelection());
+    SetSetting(keys::kParity, WxChoice4->GetStringSelection());
+    SetSetting(keys::kStopbit, WxChoice5->GetStringSelection());
+    SetSetting(keys::kRtsCts, TextOfFlag(WxCheckBox1->GetValue()));
+    SetSetting(keys::kXonXoff, TextOfFlag(WxCheckBox2->GetValue()));
+    SetSetting(keys::kOrderTimeout, WxEditOrderTout->GetValue());
+    SetSetting(keys::kWriteTimeout, WxEditWriteTout->GetValue());
+    SetSetting(keys::kReadTimeout, WxEditReadTout->GetValue());
     Close();
 }
 
@@ -236,10 +194,10 @@ wxString InterfaceDlg::PobierzParametryInterfejsu(const wxString& type)
         return wxString();
     InterfaceParams params;
     params.port = WxPortChoice->GetPortString();
-    params.baud = NumberFromText(WxChoice2->GetStringSelection());
-    params.dataBits = NumberFromText(WxChoice3->GetStringSelection());
-    params.parity = ParityCode(WxChoice4->GetStringSelection());
-    params.stopBits = WxChoice5->GetSelection() + 1;
+    params.baud = ValueOfEntry(LineList::Baud, WxChoice2->GetSelection());
+    params.dataBits = ValueOfEntry(LineList::DataBits, WxChoice3->GetSelection());
+    params.parity = ValueOfEntry(LineList::Parity, WxChoice4->GetSelection());
+    params.stopBits = ValueOfEntry(LineList::StopBits, WxChoice5->GetSelection());
     params.rtsCts = WxCheckBox1->GetValue() ? 1 : 0;
     params.xonXoff = WxCheckBox2->GetValue() ? 1 : 0;
     // Negative time-outs are written as 0.

@@ -1,6 +1,7 @@
 #include "dialogs/ListaDlg.h"
 
-#include "app/App.h"
+#include "config/SettingKeys.h"
+#include "config/SettingsAccess.h"
 #include "protocol/ListedNames.h"
 #include "resources/Resources.h"
 
@@ -150,7 +151,7 @@ void ListaDlg::ShowFolder()
 void ListaDlg::WyczyscListe()
 {
     CheckListBox1->Clear();
-    m_folder = wxGetApp().GetParam("/Settings/ListFolder");
+    m_folder = GetSetting(keys::kListFolder);
     ShowFolder();
 }
 
@@ -207,6 +208,6 @@ void ListaDlg::OnbbWybierzKatalogClick(wxCommandEvent&)
     if (chosen.empty())
         return;
     m_folder = chosen;
-    wxGetApp().SetParam("/Settings/ListFolder", m_folder);
+    SetSetting(keys::kListFolder, m_folder);
     ShowFolder();
 }

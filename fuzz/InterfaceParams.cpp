@@ -4,8 +4,9 @@
 #include "fuzz/support/Check.h"
 #include "fuzz/support/Input.h"
 
-#include "Kody/InterfaceParams.h"
-#include "Kody/NumberRule.h"
+#include "config/InterfaceParams.h"
+#include "config/NumberRule.h"
+#include "link/InterfaceLine.h"
 
 #include <wx/strconv.h>
 

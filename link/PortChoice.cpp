@@ -1,6 +1,6 @@
 #include "link/PortChoice.h"
 
-#include "Kody/NumberRule.h"
+#include "config/LineChoices.h"
 #include "link/PortDiscovery.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
@@ -119,9 +119,6 @@ void wxPortChoice::Reprobe(const wxString& keep)
 
 wxString wxPortChoice::GetPortString()
 {
-    wxString text = GetStringSelection();
-    text.Replace("COM", wxString());
-    const std::int32_t number = NumberFromText(text);
-    const char* name = ctb::PortDeviceName(number);
+    const char* name = ctb::PortDeviceName(PortOfEntry(GetStringSelection()));
     return name ? name : ctb::PortDeviceName(kFallbackPort);
 }

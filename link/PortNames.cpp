@@ -66,6 +66,27 @@ std::optional<PortPath> ResolvePortName(const std::string& name)
     return PortDevicePath(ctb::PortNumberOf(name));
 }
 
+std::string DescribePortDevice(const std::string& name, std::string& source)
+{
+    const std::optional<PortPath> device = ResolvePortName(name);
+    if (!device || device->source == PortPathSource::AsGiven)
+        return name;
+    const int port = ctb::PortNumberOf(name);
+    switch (device->source)
+    {
+    case PortPathSource::Environment:
+        source = "device from environment " + EnvironmentName(port);
+        break;
+    case PortPathSource::UserSetting:
+        source = "device from " + SettingsFileKeyText(SettingKey(port));
+        break;
+    default:
+        source = "device by default";
+        break;
+    }
+    return "COM" + std::to_string(port) + " = " + device->path;
+}
+
 std::string DescribePortPathSource(int port, PortPathSource source)
 {
     switch (source)

@@ -39,5 +39,10 @@ std::optional<PortPath> PortDevicePath(int port);
 // text.
 std::optional<PortPath> ResolvePortName(const std::string& name);
 
+// "COM1 = /dev/ttyS0" for a port name, with where its device came from in source: "device by
+// default", "device from environment MIROLAN_COM1" or "device from settings file ..., key
+// /Ports/COM1". Any other name as given, source left as it is.
+std::string DescribePortDevice(const std::string& name, std::string& source);
+
 // How the source reads in a message: "default", "setting /Ports/COM3", "MIROLAN_COM3", "path".
 std::string DescribePortPathSource(int port, PortPathSource source);

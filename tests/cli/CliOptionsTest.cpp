@@ -439,9 +439,9 @@ TEST_F(CliSettingSources, EachFromTheOptionTheSettingsFileTheEnvironmentOrTheDef
         config.SetParam("/Settings/Port", "COM5");
         config.SetParam("/Settings/Baudrate", "  300");
         config.SetParam("/Settings/Parity", "Even");
-        config.SetParam("/Settings/Databits", "11"); // not usable
+        config.SetParam("/Settings/Databits", "11"); // no entry of the list
         config.SetParam("/Settings/RTS_CTS", "1");
-        config.SetParam("/Settings/ReadTimeout", "   "); // blank: not saved
+        config.SetParam("/Settings/ReadTimeout", "   "); // blank: no number
     }
     const ScopedEnv env(EnvValues{{"MIROLAN_COM5", "/dev/pts/4"}});
     LineOverrides given;
@@ -454,21 +454,27 @@ TEST_F(CliSettingSources, EachFromTheOptionTheSettingsFileTheEnvironmentOrTheDef
                   "port: COM5 = /dev/pts/4 (" + File("/Settings/Port") +
                       "; device from environment MIROLAN_COM5)",
                   "baud: 115200 (option --baud)",
-                  "data bits: 8 (default; the " + File("/Settings/Databits") +
-                      " holds '11', which is not usable)",
+                  "data bits: 8 (settings file value \"11\" is not an entry of the list; the window "
+                  "keeps 8)",
                   "parity: even (" + File("/Settings/Parity") + ")",
                   "stop bits: 1 (default)",
                   "RTS/CTS: off (option --no-rtscts)",
                   "Xon/Xoff: on (option --xonxoff)",
                   "order time-out: 1000 ms (default)",
                   "write time-out: 20 ms (option --write-timeout)",
-                  "read time-out: 2000 ms (default)",
+                  "read time-out: 2000 ms (default; the " + File("/Settings/ReadTimeout") +
+                      " holds '   ', which is not usable)",
               }));
     // What it describes is what the transfer uses.
     std::vector<std::string> notes;
     const InterfaceParams used = EffectiveInterfaceParams(given, notes);
     EXPECT_EQ(FormatInterfaceParams(used), "COM;com5;115200;8;2;1;0;1;1000;20;2000");
-    EXPECT_EQ(notes, std::vector<std::string>{"saved Databits '11' is not usable; using 8"});
+    // The saved baud rate "  300" is no entry either, but the option gave the baud rate.
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "Databits: settings file value \"11\" is not an entry of the list; the "
+                         "window keeps 8",
+                         "saved ReadTimeout '   ': the read time-out is not a positive number of "
+                         "milliseconds; using 2000 ms"}));
 }
 
 TEST_F(CliSettingSources, ThePortsDeviceFromTheSettingsFileOrAsGiven)

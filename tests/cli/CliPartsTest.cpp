@@ -64,8 +64,9 @@ TEST(CliSavedSettings, ValuesTheWindowCouldNotHoldFallBackWithANote)
         config.SetParam("/Settings/Parity", "sometimes");
     }
     std::vector<std::string> notes;
+    // The dialog's initial entries, as the window keeps them: COM1, 4800 baud, no parity.
     EXPECT_EQ(FormatInterfaceParams(SavedInterfaceParams(notes)),
-              "COM;com1;9600;8;0;1;0;0;1000;15000;2000");
+              "COM;com1;4800;8;0;1;0;0;1000;15000;2000");
     EXPECT_EQ(notes.size(), 3u);
 }
 

@@ -1,5 +1,6 @@
 // mirolan-cli with a settings file it cannot use: a home that cannot be written, a file too large
 // to be one. It makes nothing, says the trouble once, and runs with the defaults.
+#include "config/ProgramConfig.h"
 #include "config/UserConfigFile.h"
 #include "tests/cli/CliRun.h"
 #include "tests/link/ScopedEnv.h"
@@ -66,4 +67,40 @@ TEST(CliSettingsFile, OneOverAMebibyteIsNotReadAndSaidOnce)
                                    "left as it is\n"))
         << r.err;
     EXPECT_EQ(1u, Count(r.err, "baud: 9600 (default)")) << r.err;
+}
+
+// The window selects the entry whose whole text is the saved one: "57600" without the entry's
+// blanks is none, and the window keeps "    4800".
+TEST(CliSettingsFile, ASavedBaudRateIsUsedAsTheWindowUsesIt)
+{
+    const struct
+    {
+        const char* line; // as a hand-edited file has it, or null for the store's own writing
+        const char* saved;
+        std::string said;
+    } cases[] = {
+        {"Baudrate=57600", nullptr,
+         "baud: 4800 (settings file value \"57600\" is not an entry of the list; the window keeps "
+         "4800)"},
+        {nullptr, "    9600", "baud: 9600 (settings file "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        TempHome home;
+        if (c.line)
+        {
+            fs::create_directories(fs::path(home.ConfigFile()).parent_path());
+            std::ofstream(home.ConfigFile()) << "[Settings]\n" << c.line << "\n";
+        }
+        else
+        {
+            CProgramConfig config;
+            config.SetParam("/Settings/Baudrate", c.saved);
+        }
+        const CliResult r = RunCli({"list", "-v", "-p", home.Path() + "/no-such-tty"});
+        EXPECT_EQ(3, r.status) << r.err;
+        EXPECT_EQ(1u, Count(r.err, "mirolan-cli: " + c.said)) << r.err;
+        EXPECT_EQ(c.line ? 1u : 0u, Count(r.err, "mirolan-cli: note: Baudrate: ")) << r.err;
+    }
 }

@@ -1,4 +1,5 @@
 #include "config/ProgramConfig.h"
+#include "config/SettingsAccess.h"
 #include "config/UserConfigFile.h"
 #include "link/PortNames.h"
 #include "tests/link/ScopedEnv.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace
@@ -140,4 +142,35 @@ TEST(Settings, PortOverrideIsTakenAsWritten)
         EXPECT_EQ("/dev/" + std::string(value), path->path);
         EXPECT_EQ(PortPathSource::UserSetting, path->source);
     }
+}
+
+namespace
+{
+class MapStore : public SettingsAccess
+{
+public:
+    wxString GetParam(const wxString& key) override { return values[key]; }
+    void SetParam(const wxString& key, const wxString& value) override { values[key] = value; }
+    std::map<wxString, wxString> values;
+};
+} // namespace
+
+TEST(Settings, TheWindowsReachTheRegisteredStoreAndNoneWhenItIsGone)
+{
+    MapStore outer, inner;
+    {
+        const SettingsRegistration first(outer);
+        SetSetting("/Settings/ListFolder", "/a");
+        {
+            const SettingsRegistration second(inner);
+            SetSetting("/Settings/ListFolder", "/b");
+            EXPECT_EQ("/b", GetSetting("/Settings/ListFolder"));
+        }
+        EXPECT_EQ("/a", GetSetting("/Settings/ListFolder"));
+    }
+    EXPECT_EQ("/a", outer.values["/Settings/ListFolder"]);
+    EXPECT_EQ("/b", inner.values["/Settings/ListFolder"]);
+    SetSetting("/Settings/ListFolder", "/c");
+    EXPECT_EQ("", GetSetting("/Settings/ListFolder"));
+    EXPECT_EQ("/a", outer.values["/Settings/ListFolder"]);
 }

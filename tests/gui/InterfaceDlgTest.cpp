@@ -1,3 +1,5 @@
+#include "cli/LinkSettings.h"
+#include "config/TimeoutRule.h"
 #include "dialogs/InterfaceDlg.h"
 #include "link/ctb/SerialPort.h"
 #include "tests/gui/support/GuiTest.h"
@@ -12,6 +14,7 @@
 #include <wx/tooltip.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -471,4 +474,75 @@ TEST_F(InterfaceDlgTest, ARefreshOfAnEmptyListSelectsTheStoredPortWhenItAppears)
     EXPECT_EQ((std::vector<wxString>{"COM3", "COM5"}), PortEntries());
     EXPECT_EQ("COM5", dialog->GetSelectedPortName());
     EXPECT_EQ("com5", ParamField(2));
+}
+
+namespace
+{
+// The string as the worker takes it: a time-out not above 0 is the default.
+std::string AsUsed(const wxString& text)
+{
+    std::optional<InterfaceParams> params = ParseInterfaceParams(text);
+    if (!params)
+        return "not a string: " + text.utf8_string();
+    params->orderTimeout = UsableTimeout(TimeoutKind::Order, params->orderTimeout);
+    params->writeTimeout = UsableTimeout(TimeoutKind::Write, params->writeTimeout);
+    params->readTimeout = UsableTimeout(TimeoutKind::Read, params->readTimeout);
+    return FormatInterfaceParams(*params).utf8_string();
+}
+} // namespace
+
+TEST_F(InterfaceDlgTest, TheWindowAndTheCommandLineUseTheSameLinkForTheSameSettingsFile)
+{
+    const struct
+    {
+        std::map<std::string, std::string> saved; // the other keys are missing
+        const char* used;
+    } cases[] = {
+        {{}, "COM;com1;9600;8;0;1;0;0;1000;15000;2000"},
+        {{{"/Settings/Baudrate", "57600"},
+          {"/Settings/Parity", "odd"},
+          {"/Settings/Stopbit", "2"},
+          {"/Settings/RTS_CTS", "true"},
+          {"/Settings/Xon_Xoff", "1"},
+          {"/Settings/OrderTimeout", "-5"},
+          {"/Settings/WriteTimeout", "abc"},
+          {"/Settings/ReadTimeout", "250"}},
+         "COM;com1;4800;8;1;2;0;1;1000;15000;250"},
+        {{{"/Settings/Port", "com3"},
+          {"/Settings/Baudrate", "  57600"},
+          {"/Settings/Databits", "7"},
+          {"/Settings/Parity", "Odd "},
+          {"/Settings/Stopbit", ""},
+          {"/Settings/RTS_CTS", "1"},
+          {"/Settings/OrderTimeout", " 40ms"},
+          {"/Settings/ReadTimeout", "0"}},
+         "COM;com3;57600;7;0;1;1;0;40;15000;2000"},
+        {{{"/Settings/Port", "ttyUSB0"},
+          {"/Settings/Baudrate", ""},
+          {"/Settings/Databits", "9"},
+          {"/Settings/Parity", "EVEN"},
+          {"/Settings/WriteTimeout", "99999999999"}},
+         "COM;com1;4800;8;2;1;0;0;1000;2147483647;2000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.used);
+        wxGetApp().DeleteConfig();
+        std::filesystem::remove(home.ConfigFile());
+        {
+            CProgramConfig file;
+            for (const auto& [key, value] : c.saved)
+                file.SetParam(key, wxString::FromUTF8(value));
+        }
+        std::vector<std::string> notes;
+        const wxString cli = FormatInterfaceParams(SavedInterfaceParams(notes));
+        // As start-up does it: the missing keys get their defaults, then the dialog loads.
+        wxGetApp().CreateConfig();
+        Build();
+        EXPECT_EQ(c.used, AsUsed(dialog->PobierzParametryInterfejsu("COM")));
+        EXPECT_EQ(c.used, cli.utf8_string());
+        dialog->Destroy();
+        dialog = nullptr;
+        WaitUntil([] { return wxTopLevelWindows.empty(); });
+    }
 }

@@ -1,5 +1,6 @@
-#include "Kody/InterfaceParams.h"
-#include "Kody/NumberRule.h"
+#include "config/InterfaceParams.h"
+#include "config/NumberRule.h"
+#include "link/InterfaceLine.h"
 
 #include <gtest/gtest.h>
 

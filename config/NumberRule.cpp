@@ -1,4 +1,4 @@
-#include "Kody/NumberRule.h"
+#include "config/NumberRule.h"
 
 #include <charconv>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "Kody/TimeoutRule.h"
+#include "config/TimeoutRule.h"
 
 namespace
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "link/ctb/PortSettings.h"
-
 #include <wx/string.h>
 
 #include <cstdint>
@@ -35,6 +33,3 @@ wxString FormatInterfaceParams(const InterfaceParams& params);
 // eleven fields (then why, if given, says so). Numbers follow NumberFromText and are not checked;
 // the last field is the rest of the string.
 std::optional<InterfaceParams> ParseInterfaceParams(const wxString& text, wxString* why = nullptr);
-
-// The port settings record for the line settings of the string (fields 3 to 8).
-ctb::SerialPort_DCS LineSettingsOf(const InterfaceParams& params);

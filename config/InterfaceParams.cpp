@@ -1,6 +1,6 @@
-#include "Kody/InterfaceParams.h"
+#include "config/InterfaceParams.h"
 
-#include "Kody/NumberRule.h"
+#include "config/NumberRule.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,11 +8,6 @@
 namespace
 {
 const char kKind[] = "COM";
-
-std::uint8_t ByteOr(std::int32_t value, std::uint8_t fallback)
-{
-    return value >= 0 && value <= 255 ? static_cast<std::uint8_t>(value) : fallback;
-}
 } // namespace
 
 wxString FormatInterfaceParams(const InterfaceParams& params)
@@ -71,18 +66,4 @@ std::optional<InterfaceParams> ParseInterfaceParams(const wxString& text, wxStri
     for (size_t i = 0; i < std::size(numbers); ++i)
         *numbers[i] = NumberFromText(fields[i + 1]);
     return params;
-}
-
-ctb::SerialPort_DCS LineSettingsOf(const InterfaceParams& params)
-{
-    ctb::SerialPort_DCS dcs;
-    dcs.baud = params.baud;
-    // A word length that does not fit a byte becomes 0, which the port refuses, rather than
-    // being cut down to a length it would accept.
-    dcs.wordlen = ByteOr(params.dataBits, 0);
-    dcs.parity = params.parity;
-    dcs.stopbits = ByteOr(params.stopBits, 1);
-    dcs.rtscts = params.rtsCts == 1;
-    dcs.xonxoff = params.xonXoff == 1;
-    return dcs;
 }

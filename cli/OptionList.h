@@ -4,8 +4,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 // A refusal in our words. Thrown from the options' callbacks, which run as each option is met,
 // so that the first bad value on the line is the one reported.
@@ -44,7 +48,7 @@ public:
     // The words given before the command, which then were no command.
     const std::vector<std::string>& BeforeCommand() const { return m_beforeCommand; }
     // The options in the order of the list; positionals are not among them.
-    const std::vector<const CLI::Option*>& Options() const { return m_order; }
+    const std::vector<CLI::Option*>& Options() const { return m_order; }
     bool Takes(CliCommand command, const CLI::Option* option) const;
     Kind KindOf(const CLI::Option* option) const;
     static std::string LongName(const CLI::Option* option);
@@ -70,6 +74,6 @@ private:
     std::string m_group;
     std::vector<std::string> m_beforeCommand;
     std::vector<std::string> m_portsGiven;
-    std::vector<const CLI::Option*> m_order;
+    std::vector<CLI::Option*> m_order;
     std::map<const CLI::Option*, Rule> m_rules;
 };

@@ -114,6 +114,14 @@ On a production line, for example:
 )") + kExitStatus};
 }
 
+// "upload --memory NAME FILE": a usage without the options that any command takes.
+std::string Listed(std::string usage)
+{
+    const std::string any = " [OPTION]...";
+    const std::size_t at = usage.find(any);
+    return at == std::string::npos ? usage : usage.erase(at, any.size());
+}
+
 // text broken into lines of at most 79 characters, at blanks.
 std::string Wrapped(const std::string& text)
 {
@@ -167,11 +175,7 @@ public:
                                        CliCommand::Fetch, CliCommand::Ports})
             {
                 const CommandText each = TextOf(command);
-                const std::string usage = each.usage;
-                // The command with what it needs, without the general placeholders.
-                std::string shown = usage.substr(0, usage.find(" [OPTION]..."));
-                if (usage.find(" [OPTION]...") != std::string::npos)
-                    shown += usage.substr(usage.find(" [OPTION]...") + 12);
+                const std::string shown = Listed(each.usage);
                 out << "  " << shown << std::string(shown.size() < 30 ? 30 - shown.size() : 1, ' ')
                     << each.summary << "\n";
             }

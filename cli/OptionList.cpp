@@ -17,7 +17,7 @@ std::string Unmasked(const std::string& text)
 
 namespace
 {
-// The commands an option applies to, as bits.
+// The commands an option applies to, as bits in the order of CliCommand.
 enum : unsigned
 {
     kUpload = 1,

@@ -14,8 +14,7 @@
 #include "cli/RunReport.h"
 #include "cli/UploadImage.h"
 #include "config/UserConfigFile.h"
-#include "protocol/FlowControlRule.h"
-#include "protocol/LongProtocol.h"
+#include "transfer/Requests.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,33 +24,6 @@
 
 namespace
 {
-using Family = CLongProtocol::Family;
-
-// A command line the parser let through that this run cannot carry out; empty when it can.
-std::string Refusal(const CliOptions& options, bool several)
-{
-    const CliCommand command = options.command;
-    const Family family = CLongProtocol::FamilyOf(wxString(options.memory));
-    const bool stream = (command == CliCommand::Upload || command == CliCommand::Download) &&
-                        !options.operands.empty() && options.operands[0] == kStream;
-    if (several && command == CliCommand::List)
-        return "list: one port at a time";
-    if (stream && command == CliCommand::Download && several)
-        return "download: standard output ('-') takes the download of one port; give a FILE";
-    if (stream && command == CliCommand::Download && family == Family::DataMemory)
-        return "download: the data file is asked for by FILE's name; give a FILE, not '-'";
-    if (stream && command == CliCommand::Upload && family == Family::BlockBootloader)
-        return "upload: the block bootloader keeps the image under its file's name; give a FILE, "
-               "not '-'";
-    if (options.verify && (command != CliCommand::Upload || family != Family::EMemory))
-        return "--verify: only an upload into an E-memory (E1 to E4) is read back";
-    if (several && command == CliCommand::Download && family == Family::DataMemory &&
-        !PlaceholderInFolder(options.operands[0]))
-        return "download: with several ports the data file's name is what the device is asked "
-               "for: put {port} into FILE's folder, or use fetch";
-    return {};
-}
-
 // Trouble with the settings file, said once a run.
 void SaySettingsFileNote(const Messenger& out)
 {
@@ -152,19 +124,13 @@ int RunCommand(const CliOptions& options)
                     board.Message("mirolan-cli: " + text);
     }
 
-    const std::string refusal = Refusal(options, several);
-    if (!refusal.empty())
-    {
-        out.Error(refusal);
-        board.Message(UsageHint(options.command));
-        return EXIT_USAGE;
-    }
     // The line settings contradict the command: no port would do better, so it is a usage
-    // error for the run, said before any device is woken.
-    const wxString flowRefusal = XonXoffRefusal(options.memory, ports.front().params.xonXoff == 1);
+    // error for the run, said before any device is woken. The parser cannot know it: the
+    // saved settings may turn Xon/Xoff on.
+    const std::string flowRefusal = XonXoffRefusal(options.memory, ports.front().params.xonXoff == 1);
     if (!flowRefusal.empty())
     {
-        out.Error(flowRefusal.ToStdString());
+        out.Error(flowRefusal);
         out.Detail(options.line.xonxoff ? "Xon/Xoff is on by the option --xonxoff."
                                         : "Xon/Xoff is on in the saved settings; --no-xonxoff turns "
                                           "it off for this run.");

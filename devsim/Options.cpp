@@ -1,236 +1,71 @@
 #include "devsim/Options.h"
 
-#include <getopt.h>
+#include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <sstream>
 
 namespace
 {
-enum OptionId
+// Only plain decimal digits, up to max.
+CLI::Validator Number(unsigned long max)
 {
-    OPT_DIR = 1000,
-    OPT_DEMO,
-    OPT_LIST_HIDDEN,
-    OPT_LINK,
-    OPT_MODE,
-    OPT_READY_AFTER,
-    OPT_READY_REPEAT,
-    OPT_LAST_LINE,
-    OPT_BAUD,
-    OPT_SPLIT,
-    OPT_SPLIT_PAUSE,
-    OPT_SILENT_AT,
-    OPT_WRONG_AT,
-    OPT_HANGUP_AT,
-    OPT_BURST_AT,
-    OPT_BURST_COUNT,
-    OPT_LOG,
-    OPT_VERSION,
+    return CLI::Validator(
+        [max](std::string& text) -> std::string {
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+                return "'" + text + "' is not a number";
+            errno = 0;
+            const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+            if (errno != 0 || value > max)
+                return text + " is too large (at most " + std::to_string(max) + ")";
+            return {};
+        },
+        "");
+}
+
+CLI::Validator NotEmpty(const std::string& what)
+{
+    return CLI::Validator([what](std::string& text) { return text.empty() ? what + " is empty" : std::string(); },
+                          "");
+}
+
+// The help: the options in their groups, as the list has them, between the texts around them.
+class Help : public CLI::Formatter
+{
+public:
+    Help() { column_width(22); }
+
+    std::string make_option_name(const CLI::Option* option, bool) const override
+    {
+        std::string names;
+        for (const std::string& name : option->get_snames())
+            names += "-" + name + ", ";
+        for (const std::string& name : option->get_lnames())
+            names += "--" + name + ", ";
+        return names.substr(0, names.size() - 2);
+    }
+
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        return option->get_option_text();
+    }
+
+    std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override
+    {
+        std::ostringstream out;
+        out << "Usage: mirolan-devsim [OPTION]...\n" << app->get_description();
+        for (const std::string& group : app->get_groups())
+            out << make_group(group, false, app->get_options([&group](const CLI::Option* option) {
+                return option->get_group() == group;
+            }));
+        out << "\n" << app->get_footer();
+        return out.str();
+    }
 };
 
-const option kLongOptions[] = {
-    {"dir", required_argument, nullptr, OPT_DIR},
-    {"demo", no_argument, nullptr, OPT_DEMO},
-    {"list-hidden", no_argument, nullptr, OPT_LIST_HIDDEN},
-    {"link", required_argument, nullptr, OPT_LINK},
-    {"mode", required_argument, nullptr, OPT_MODE},
-    {"ready-after", required_argument, nullptr, OPT_READY_AFTER},
-    {"ready-repeat", required_argument, nullptr, OPT_READY_REPEAT},
-    {"last-line", required_argument, nullptr, OPT_LAST_LINE},
-    {"baud", required_argument, nullptr, OPT_BAUD},
-    {"split", required_argument, nullptr, OPT_SPLIT},
-    {"split-pause", required_argument, nullptr, OPT_SPLIT_PAUSE},
-    {"silent-at", required_argument, nullptr, OPT_SILENT_AT},
-    {"wrong-at", required_argument, nullptr, OPT_WRONG_AT},
-    {"hangup-at", required_argument, nullptr, OPT_HANGUP_AT},
-    {"burst-at", required_argument, nullptr, OPT_BURST_AT},
-    {"burst-count", required_argument, nullptr, OPT_BURST_COUNT},
-    {"log", required_argument, nullptr, OPT_LOG},
-    {"verbose", no_argument, nullptr, 'v'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, OPT_VERSION},
-    {nullptr, 0, nullptr, 0},
-};
-
-bool ParseNumber(const char* name, const char* text, unsigned long max, unsigned long& value,
-                 std::string& error)
-{
-    const std::string digits = text;
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
-    {
-        error = std::string("--") + name + ": '" + digits + "' is not a number";
-        return false;
-    }
-    errno = 0;
-    value = std::strtoul(text, nullptr, 10);
-    if (errno != 0 || value > max)
-    {
-        error = std::string("--") + name + ": " + digits + " is too large (at most " +
-                std::to_string(max) + ")";
-        return false;
-    }
-    return true;
-}
-
-bool ParseMs(const char* name, const char* text, long& value, std::string& error)
-{
-    unsigned long number = 0;
-    if (!ParseNumber(name, text, 3600000, number, error))
-        return false;
-    value = static_cast<long>(number);
-    return true;
-}
-
-bool AddFault(Fault::Action action, const char* name, const char* text, Options& options,
-              std::string& error)
-{
-    Fault fault;
-    fault.action = action;
-    if (!ParseFaultPoint(text, fault, error))
-    {
-        error = std::string("--") + name + ": " + error;
-        return false;
-    }
-    // A burst repeats a reply: a byte alone has none.
-    if (action == Fault::Action::Burst && fault.point == Fault::Point::Tx)
-    {
-        error = std::string("--") + name + ": '" + text + "': tx:N names a byte, not a reply";
-        return false;
-    }
-    options.faults.push_back(fault);
-    return true;
-}
-} // namespace
-
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
-{
-    optind = 1;
-    opterr = 0;
-    int id;
-    while ((id = getopt_long(argc, argv, ":vh", kLongOptions, nullptr)) != -1)
-    {
-        switch (id)
-        {
-        case OPT_DIR:
-            options.dir = optarg;
-            if (options.dir.empty())
-            {
-                error = "--dir: the folder name is empty";
-                return false;
-            }
-            break;
-        case OPT_DEMO:
-            options.demo = true;
-            break;
-        case OPT_LIST_HIDDEN:
-            options.listHidden = true;
-            break;
-        case OPT_LINK:
-            options.link = optarg;
-            if (options.link.empty())
-            {
-                error = "--link: the path is empty";
-                return false;
-            }
-            break;
-        case OPT_MODE:
-            if (std::string(optarg) == "all")
-                options.mode = Options::Mode::All;
-            else if (std::string(optarg) == "block")
-                options.mode = Options::Mode::Block;
-            else
-            {
-                error = std::string("--mode: '") + optarg + "' is neither 'all' nor 'block'";
-                return false;
-            }
-            break;
-        case OPT_READY_AFTER:
-            if (!ParseMs("ready-after", optarg, options.readyAfterMs, error))
-                return false;
-            break;
-        case OPT_READY_REPEAT:
-            if (!ParseMs("ready-repeat", optarg, options.readyRepeatMs, error))
-                return false;
-            break;
-        case OPT_LAST_LINE:
-            if (!ParseNumber("last-line", optarg, 1000000000, options.lastLine, error))
-                return false;
-            break;
-        case OPT_BAUD:
-            if (!ParseNumber("baud", optarg, 10000000, options.baud, error))
-                return false;
-            break;
-        case OPT_SPLIT:
-            if (!ParseNumber("split", optarg, 1000000, options.split, error))
-                return false;
-            break;
-        case OPT_SPLIT_PAUSE:
-            if (!ParseMs("split-pause", optarg, options.splitPauseMs, error))
-                return false;
-            break;
-        case OPT_SILENT_AT:
-            if (!AddFault(Fault::Action::Silent, "silent-at", optarg, options, error))
-                return false;
-            break;
-        case OPT_WRONG_AT:
-            if (!AddFault(Fault::Action::Wrong, "wrong-at", optarg, options, error))
-                return false;
-            break;
-        case OPT_HANGUP_AT:
-            if (!AddFault(Fault::Action::HangUp, "hangup-at", optarg, options, error))
-                return false;
-            break;
-        case OPT_BURST_AT:
-            if (!AddFault(Fault::Action::Burst, "burst-at", optarg, options, error))
-                return false;
-            break;
-        case OPT_BURST_COUNT:
-            if (!ParseNumber("burst-count", optarg, 1000, options.burstCount, error))
-                return false;
-            if (options.burstCount < 2)
-            {
-                error = "--burst-count: a burst is 2 replies or more";
-                return false;
-            }
-            break;
-        case OPT_LOG:
-            options.logFile = optarg;
-            break;
-        case 'v':
-            options.verbose = true;
-            break;
-        case 'h':
-            options.help = true;
-            break;
-        case OPT_VERSION:
-            options.version = true;
-            break;
-        case ':':
-            error = std::string("option ") + argv[optind - 1] + " needs a value";
-            return false;
-        default:
-            error = std::string("unknown option ") + argv[optind - 1];
-            return false;
-        }
-    }
-    if (optind < argc)
-    {
-        error = std::string("unexpected argument '") + argv[optind] + "'";
-        return false;
-    }
-    if (options.demo && options.dir.empty())
-    {
-        error = "--demo needs --dir: the demo content goes into the storage folder";
-        return false;
-    }
-    return true;
-}
-
-std::string UsageText()
-{
-    return R"(Usage: mirolan-devsim [OPTION]...
-A simulated measuring device for Mirolan Loader, on a pseudo-terminal.
+const char kAbout[] = R"(A simulated measuring device for Mirolan Loader, on a pseudo-terminal.
 
 It prints the path of the terminal that the loader opens as the first line of
 its output (give it to the loader as a port, e.g. MIROLAN_COM1=PATH), then
@@ -241,72 +76,9 @@ soon as it is complete. What the PC sends is checked (framing, block numbers,
 CRC-16, line ends, record checksums of hex and S-record lines); whatever is
 wrong is said on stderr and is answered as a real device would (NAK, "f2").
 It runs until SIGTERM, SIGINT (Ctrl+C) or SIGHUP, and then removes its link.
+)";
 
-Storage:
-  --dir DIR           the device's storage folder (created when missing).
-                      Without it nothing is stored: uploads are checked and
-                      acknowledged, E-memories read as empty and the data
-                      memory holds no file.
-  --demo              put demo content into DIR: E1.bin to E4.bin and four
-                      data files. Files that exist already are kept as they
-                      are.
-  --list-hidden       list the data files whose names begin with '.' too, as
-                      a device may name its files (the loader must not make
-                      hidden files of them).
-
-Port:
-  --link PATH         also make PATH a symbolic link to the terminal. An old
-                      symbolic link there is replaced, anything else is not.
-                      Removed on exit.
-  --mode all|block    all (default): every memory is served on one port. The
-                      block bootloader's ready sign 'C' is sent only when the
-                      PC has sent nothing for --ready-after ms after opening
-                      the port, since an unasked byte would spoil the E-memory
-                      handshake, whose first reply must be ACK. After that
-                      'C', STX or SOH with more bytes after it begins a block;
-                      an SOH that the PC follows with nothing (it awaits ACK)
-                      is still an E-memory wake-up.
-                      block: the device is the block bootloader alone: 'C' as
-                      soon as the PC opens the port; SOH always begins a block.
-  --ready-after MS    all mode: the silence after opening that makes the
-                      device send 'C' (default 100).
-  --ready-repeat MS   'C' again after MS of silence while the header block has
-                      not begun (default 3000; 0: never). 'C' is also sent
-                      again at once when the PC flushes its input before it
-                      has sent anything, since that flush discards the 'C'.
-  --last-line N       line bootloader: answer "f3" (no more lines needed) to
-                      the N-th line of a session. Without it "f3" answers an
-                      end record (Intel HEX type 01, S7, S8 or S9) only.
-  --baud RATE         imitate a serial line of RATE baud, 10 bits a byte, both
-                      ways: what the device sends is paced, a millisecond of
-                      line at a time and the last byte of a reply on its own
-                      time, and a request counts as arrived only when its last
-                      byte would have come in over such a line (default: no
-                      imitation).
-
-Faults (each may be given more than once; they act in every session):
-  --silent-at WHEN    from WHEN on send nothing more until the PC closes the
-                      port (at tx:N the reply is cut before its N-th byte).
-  --wrong-at WHEN     send a wrong reply at WHEN: ACK and "ACK C" become NAK
-                      (0x15) in their first byte, 'C' becomes NAK, "f1"/"f3"
-                      become "f2", a data frame, list entry or record gets its
-                      first data byte inverted. At tx:N the N-th byte sent is
-                      inverted; at rx:N the first reply after the N-th byte
-                      received is wrong.
-  --hangup-at WHEN    at WHEN close the pseudo-terminal (the PC sees the port
-                      go away, as when a cable is pulled) and end with status
-                      0. Replies already queued are sent first.
-  --burst-at WHEN     send the reply at WHEN several times over at once, as a
-                      device that repeats itself does: the PC asked for one, the
-                      rest come unasked. At rx:N the first reply after the N-th
-                      byte received. With --silent-at a later step: a burst
-                      that stands in for the replies that never come.
-  --burst-count N     the reply of a burst N times in all (default 8, 2 to
-                      1000).
-  --split BYTES       send every reply in pieces of at most BYTES bytes ...
-  --split-pause MS    ... with MS of silence between them (default 20).
-
-  WHEN is one of:
+const char kFooter[] = R"(WHEN, for the faults, is one of:
     STEP              every reply of that kind
     STEP:N            the N-th reply of that kind in a session (from 1)
     reply:N           the N-th reply of a session, of any kind
@@ -332,12 +104,6 @@ Sessions:
   and so are the bytes the PC did not read and those the device had not sent
   yet. A PC that opens the port again before the device has seen it close may
   still read such bytes, as on a real line: flush the input after opening.
-
-Messages:
-  --log FILE          also write every message to FILE
-  -v, --verbose       also log every reply and every byte received
-  -h, --help          show this text and end
-  --version           show the program's version and end
 
 Exchanges (device side):
   E-memory upload     SOH -> ACK; "E1" CR -> ACK; each frame STX, 1 to 256
@@ -391,4 +157,212 @@ Data file format:
 Exit status: 0 when stopped by a signal or after --hangup-at, 1 when the device
 cannot be set up, 2 on a bad command line.
 )";
+
+// Every option of the device, with what it stores.
+void Define(CLI::App& app, Options& o)
+{
+    app.set_help_flag();
+    // What no option takes is named by ParseOptions, in its words.
+    app.allow_extras();
+    app.description(kAbout);
+    app.footer(kFooter);
+    app.formatter(std::make_shared<Help>());
+
+    const auto value = [&app](const char* names, const char* text, const char* help, auto store) {
+        return app.add_option_function<std::string>(names, store, help)
+            ->option_text(std::string(" ") + text)
+            ->trigger_on_parse();
+    };
+    const auto flag = [&app](const char* names, const char* help, bool& store) {
+        return app.add_flag_callback(names, [&store] { store = true; }, help)->disable_flag_override();
+    };
+    const auto number = [&](const char* names, const char* text, const char* help, unsigned long max,
+                            auto& store) {
+        return value(names, text, help, [&store](const std::string& digits) {
+                   store = static_cast<std::remove_reference_t<decltype(store)>>(std::stoul(digits));
+               })
+            ->check(Number(max));
+    };
+    const auto fault = [&](const char* names, const char* help, Fault::Action action) {
+        value(names, "WHEN", help, [&o, action, names](const std::string& text) {
+            Fault fault;
+            fault.action = action;
+            std::string error;
+            if (!ParseFaultPoint(text, fault, error))
+                throw CLI::ValidationError(names, error);
+            // A burst repeats a reply: a byte alone has none.
+            if (action == Fault::Action::Burst && fault.point == Fault::Point::Tx)
+                throw CLI::ValidationError(names, "'" + text + "': tx:N names a byte, not a reply");
+            o.faults.push_back(fault);
+        });
+    };
+
+    app.option_defaults()->group("Storage");
+    CLI::Option* dir = value("--dir", "DIR",
+                             "the device's storage folder (created when missing).\n"
+                             "Without it nothing is stored: uploads are checked and\n"
+                             "acknowledged, E-memories read as empty and the data\n"
+                             "memory holds no file.",
+                             [&o](const std::string& text) { o.dir = text; })
+                           ->check(NotEmpty("the folder name"));
+    flag("--demo",
+         "put demo content into DIR: E1.bin to E4.bin and four\n"
+         "data files. Files that exist already are kept as they\nare.",
+         o.demo)
+        ->needs(dir);
+    flag("--list-hidden",
+         "list the data files whose names begin with '.' too, as\n"
+         "a device may name its files (the loader must not make\nhidden files of them).",
+         o.listHidden);
+
+    app.option_defaults()->group("Port");
+    value("--link", "PATH",
+          "also make PATH a symbolic link to the terminal. An old\n"
+          "symbolic link there is replaced, anything else is not.\nRemoved on exit.",
+          [&o](const std::string& text) { o.link = text; })
+        ->check(NotEmpty("the path"));
+    value("--mode", "all|block",
+          "all (default): every memory is served on one port. The\n"
+          "block bootloader's ready sign 'C' is sent only when the\n"
+          "PC has sent nothing for --ready-after ms after opening\n"
+          "the port, since an unasked byte would spoil the E-memory\n"
+          "handshake, whose first reply must be ACK. After that\n"
+          "'C', STX or SOH with more bytes after it begins a block;\n"
+          "an SOH that the PC follows with nothing (it awaits ACK)\n"
+          "is still an E-memory wake-up.\n"
+          "block: the device is the block bootloader alone: 'C' as\n"
+          "soon as the PC opens the port; SOH always begins a block.",
+          [&o](const std::string& text) { o.mode = text == "all" ? Options::Mode::All : Options::Mode::Block; })
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return text == "all" || text == "block" ? std::string()
+                                                        : "'" + text + "' is neither 'all' nor 'block'";
+            },
+            ""));
+    number("--ready-after", "MS",
+           "all mode: the silence after opening that makes the\ndevice send 'C' (default 100).", 3600000,
+           o.readyAfterMs);
+    number("--ready-repeat", "MS",
+           "'C' again after MS of silence while the header block has\n"
+           "not begun (default 3000; 0: never). 'C' is also sent\n"
+           "again at once when the PC flushes its input before it\n"
+           "has sent anything, since that flush discards the 'C'.",
+           3600000, o.readyRepeatMs);
+    number("--last-line", "N",
+           "line bootloader: answer \"f3\" (no more lines needed) to\n"
+           "the N-th line of a session. Without it \"f3\" answers an\n"
+           "end record (Intel HEX type 01, S7, S8 or S9) only.",
+           1000000000, o.lastLine);
+    number("--baud", "RATE",
+           "imitate a serial line of RATE baud, 10 bits a byte, both\n"
+           "ways: what the device sends is paced, a millisecond of\n"
+           "line at a time and the last byte of a reply on its own\n"
+           "time, and a request counts as arrived only when its last\n"
+           "byte would have come in over such a line (default: no\nimitation).",
+           10000000, o.baud);
+
+    app.option_defaults()->group("Faults (each may be given more than once; they act in every session)");
+    fault("--silent-at",
+          "from WHEN on send nothing more until the PC closes the\n"
+          "port (at tx:N the reply is cut before its N-th byte).",
+          Fault::Action::Silent);
+    fault("--wrong-at",
+          "send a wrong reply at WHEN: ACK and \"ACK C\" become NAK\n"
+          "(0x15) in their first byte, 'C' becomes NAK, \"f1\"/\"f3\"\n"
+          "become \"f2\", a data frame, list entry or record gets its\n"
+          "first data byte inverted. At tx:N the N-th byte sent is\n"
+          "inverted; at rx:N the first reply after the N-th byte\nreceived is wrong.",
+          Fault::Action::Wrong);
+    fault("--hangup-at",
+          "at WHEN close the pseudo-terminal (the PC sees the port\n"
+          "go away, as when a cable is pulled) and end with status\n"
+          "0. Replies already queued are sent first.",
+          Fault::Action::HangUp);
+    fault("--burst-at",
+          "send the reply at WHEN several times over at once, as a\n"
+          "device that repeats itself does: the PC asked for one, the\n"
+          "rest come unasked. At rx:N the first reply after the N-th\n"
+          "byte received. With --silent-at a later step: a burst\n"
+          "that stands in for the replies that never come.",
+          Fault::Action::Burst);
+    number("--burst-count", "N", "the reply of a burst N times in all (default 8, 2 to\n1000).", 1000,
+           o.burstCount)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return std::stoul(text) < 2 ? std::string("a burst is 2 replies or more") : std::string();
+            },
+            ""));
+    number("--split", "BYTES", "send every reply in pieces of at most BYTES bytes ...", 1000000, o.split);
+    number("--split-pause", "MS", "... with MS of silence between them (default 20).", 3600000,
+           o.splitPauseMs);
+
+    app.option_defaults()->group("Messages");
+    value("--log", "FILE", "also write every message to FILE",
+          [&o](const std::string& text) { o.logFile = text; });
+    flag("-v,--verbose", "also log every reply and every byte received", o.verbose);
+    flag("-h,--help", "show this text and end", o.help);
+    flag("--version", "show the program's version and end", o.version);
+}
+
+// CLI11's refusals, in the device's words.
+std::string Refusal(const CLI::App& app, const CLI::Error& failure)
+{
+    const std::string what = failure.what();
+    if (dynamic_cast<const CLI::RequiresError*>(&failure))
+        return "--demo needs --dir: the demo content goes into the storage folder";
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&failure))
+    {
+        // "--dir: 1 required TEXT missing", "demo was given a disallowed flag override".
+        if (what.find(" required ") != std::string::npos)
+            return "option " + what.substr(0, what.find(':')) + " needs a value";
+        const std::string name = what.substr(0, what.find(' '));
+        for (const char* dashes : {"--", "-"})
+            if (const CLI::Option* option = app.get_option_no_throw(dashes + name))
+                return "option " + option->get_name() + " takes no value";
+    }
+    return what;
+}
+} // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
+{
+    CLI::App app;
+    Define(app, options);
+    // "--dir=" gives an empty value, which CLI11 would read as no value at all.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const bool emptyValue = arg.size() > 3 && arg.compare(0, 2, "--") == 0 && arg.back() == '=';
+        args.push_back(emptyValue ? arg.substr(0, arg.size() - 1) : arg);
+        if (emptyValue)
+            args.emplace_back();
+    }
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try
+    {
+        app.parse(reversed);
+    }
+    catch (const CLI::Error& failure)
+    {
+        error = Refusal(app, failure);
+        return false;
+    }
+    // After "--" nothing is an option, and nothing is taken.
+    std::vector<std::string> extras = app.remaining();
+    extras.erase(std::remove(extras.begin(), extras.end(), "--"), extras.end());
+    if (extras.empty())
+        return true;
+    const std::string& first = extras.front();
+    error = first.size() > 1 && first[0] == '-' ? "unknown option " + first
+                                                 : "unexpected argument '" + first + "'";
+    return false;
+}
+
+std::string UsageText()
+{
+    Options unused;
+    CLI::App app;
+    Define(app, unused);
+    return app.help();
 }

@@ -5,6 +5,7 @@
 #include "fuzz/support/Check.h"
 
 #include "cli/CliOptions.h"
+#include "cli/PortLabels.h"
 #include "link/ctb/DeviceNames.h"
 #include "protocol/LongProtocol.h"
 
@@ -87,6 +88,9 @@ void ExpectSensible(const CliOptions& options, const std::string& shown)
                "several ports for " + std::string(CommandName(command)) + ": " + shown);
     FUZZ_CHECK(!(command == CliCommand::Download && options.ports.size() > 1 && operands[0] == "-"),
                "a download of several ports to standard output: " + shown);
+    FUZZ_CHECK(!(command == CliCommand::Download && options.ports.size() > 1 && family == Family::DataMemory &&
+                 !PlaceholderInFolder(operands[0])),
+               "a data file from several ports into one folder: " + shown);
     FUZZ_CHECK(!options.verify || (command == CliCommand::Upload && family == Family::EMemory),
                "--verify where nothing can be read back: " + shown);
     FUZZ_CHECK(!options.noClobber || command == CliCommand::Fetch, "--no-clobber for " + std::string(CommandName(command)));

@@ -177,6 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"-qv", "upload", "-b", "9600", "-m", "E4", "-p", "COM2", "-"},
                  "upload quiet verbose memory=E4 ports=[com2] baud=9600 operands=[-]"},
         GoodLine{{"download", "-m", "e1", "-"}, "download memory=E1 operands=[-]"},
+        // A data file from several ports: each port's own folder keeps the name asked for.
+        GoodLine{{"download", "-m", "data", "-p", "COM1,COM2", "out/{port}/LOG1.txt"},
+                 "download memory=Data QL series ports=[com1,com2] operands=[out/{port}/LOG1.txt]"},
         // Memory names in any case, and their aliases.
         GoodLine{{"upload", "-m", "KMR-Boot", "x"}, "upload memory=Bootloader K, M, R series operands=[x]"},
         GoodLine{{"upload", "-m", "bootloader k, m, r SERIES", "x"}, "upload memory=Bootloader K, M, R series operands=[x]"},
@@ -285,6 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"download", "-m", "E1", "-p", "COM1", "-p", "COM2", "-"},
                 "download: '-' (standard output) takes one port; for several, name a FILE (each port's "
                 "name is added to it)"},
+        BadLine{{"download", "-m", "data", "-p", "COM1,COM2", "out/LOG1.{port}.txt"},
+                "download: with several ports the data file's name is what the device is asked for: put "
+                "{port} into FILE's folder, or use fetch"},
         BadLine{{"upload", "-m", "ql-boot", "-"},
                 "upload: '-' cannot be used with 'Bootloader QL series': the device is given the "
                 "file's name; name a FILE"},
@@ -295,6 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--memory", "E1", "list"}, "option --memory does not apply to 'list'"},
         BadLine{{"-m", "E1", "fetch", "--dir", "d"}, "option --memory does not apply to 'fetch'"},
         BadLine{{"list", "--dir", "d"}, "option --dir does not apply to 'list'"},
+        BadLine{{"-m", "E1", "--", "list"}, "option --memory does not apply to 'list'"},
         BadLine{{"ports", "--port", "COM1"}, "option --port does not apply to 'ports'"},
         BadLine{{"ports", "-v"}, "option --verbose does not apply to 'ports'"},
         BadLine{{"list", "--no-clobber"}, "option --no-clobber does not apply to 'list'"},

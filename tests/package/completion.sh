@@ -2,6 +2,8 @@
 # quote kept, '=' a word of its own) and $2 what readline completes.
 source "$(dirname "$0")/common.sh"
 source "$src/packaging/bash-completion/mirolan-cli"
+# The completion asks the program, as typed, for its options.
+PATH=$build/cli:$PATH
 
 # complete TYPED WORD...: the replies, one a line; the last WORD is the one being completed.
 complete_words()

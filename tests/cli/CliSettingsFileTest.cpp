@@ -2,7 +2,7 @@
 // to be one. It makes nothing, says the trouble once, and runs with the defaults.
 #include "config/UserConfigFile.h"
 #include "tests/cli/CliRun.h"
-#include "tests/link/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

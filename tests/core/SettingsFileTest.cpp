@@ -3,8 +3,9 @@
 #include "config/ProgramConfig.h"
 #include "config/UserConfigFile.h"
 #include "link/PortNames.h"
-#include "tests/link/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,6 @@ protected:
 private:
     wxLog* m_old;
 };
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // A home and configuration folder below root, nothing made yet.
 class SettingsFile : public ::testing::Test

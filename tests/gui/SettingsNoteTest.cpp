@@ -3,7 +3,7 @@
 #include "app/MainFrm.h"
 #include "config/UserConfigFile.h"
 #include "tests/gui/support/GuiTest.h"
-#include "tests/link/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <wx/statusbr.h>
 

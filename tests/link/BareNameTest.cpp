@@ -1,7 +1,7 @@
 // Bare port names: which names stand for a serial device, and the device path each gives.
 #include "link/PortDiscovery.h"
-#include "tests/link/ScopedEnv.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 

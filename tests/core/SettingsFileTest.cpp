@@ -75,7 +75,7 @@ TEST_F(SettingsFile, ReadingMakesNothingAndTheFirstSavingMakesTheFolder)
 TEST_F(SettingsFile, AFolderThatCannotBeMadeIsOneNoteAndTheStoreKeepsWorking)
 {
     // Below a plain file no folder can be made, not even by root.
-    std::ofstream(root.Path() + "/home") << "a file";
+    WriteFile(root.Path() + "/home", "a file");
     CapturedLog log;
     {
         CProgramConfig config;
@@ -112,7 +112,7 @@ TEST_F(SettingsFile, OneOverAMebibyteIsNeitherReadNorWrittenOver)
     ASSERT_EQ(kMaxUserConfigBytes, text.size());
 
     // At the bound it is read.
-    std::ofstream(File(), std::ios::binary) << text;
+    WriteFile(File(), text);
     EXPECT_EQ("300", ReadUserSetting("/Settings/Baudrate"));
     EXPECT_EQ("", TakeUserConfigNote());
 
@@ -152,7 +152,7 @@ TEST_F(SettingsFile, LinesThatAreNoSettingsAreNotAMessageEach)
     std::string text = "[Settings]\n";
     for (int i = 0; i < 200; ++i)
         text += "no setting here\n";
-    std::ofstream(File(), std::ios::binary) << text << "Baudrate=300\n";
+    WriteFile(File(), text + "Baudrate=300\n");
     CapturedLog log;
     EXPECT_EQ("300", ReadUserSetting("/Settings/Baudrate"));
     EXPECT_EQ(std::vector<std::string>{}, log.messages);

@@ -8,6 +8,7 @@
 #include "tests/support/RunningWorker.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(SerialBinding, APortThatCannotBeOpenedGivesTheOpenFailureAndSaysWhy)
     // A usable image and target: only the port stands in the way.
     TempDir files;
     const std::string image = files.Path() + "/image.bin";
-    std::fclose(std::fopen(image.c_str(), "w"));
+    WriteFile(image, "");
     Post(CZadanie::CMD_UPLOAD, wxString::FromUTF8(image));
     Post(CZadanie::CMD_SET_INTERFACE, "COM;com7;9600;8;0;1;0;0;30;30;30");
     Post(CZadanie::CMD_DOWNLOAD, wxString::FromUTF8(files.Path() + "/target.bin"));

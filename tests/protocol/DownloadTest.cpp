@@ -20,8 +20,7 @@ namespace
 constexpr long kOrderTimeout = 30;
 constexpr long kReadTimeout = 70;
 const char* const kData = "Data QL series";
-const char kAck = 0x06, kEnq = 0x05, kEtb = 0x17;
-using wire::EFrame;
+using namespace wire;
 
 // Everything a data file holds up to its measurements, with the given count record.
 std::string Headers(const std::string& count)
@@ -205,23 +204,23 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
     std::string full;
     for (int i = 0; i < 256; ++i)
         full.push_back(static_cast<char>(i));
-    fake.Feed(std::string(1, kAck));
-    fake.Feed(std::string(1, kAck));
+    fake.Feed(std::string(1, ACK));
+    fake.Feed(std::string(1, ACK));
     fake.Feed(EFrame(full));
     fake.Feed(EFrame("")); // acknowledged, nothing stored
     fake.Feed(EFrame("abc"));
-    fake.Feed(std::string(1, kEtb));
+    fake.Feed(std::string(1, ETB));
     fake.Feed(EFrame("never asked for"));
     EXPECT_EQ(Download("E2", Target("E2.bin")), DOWNLOAD_OK);
     ExpectFramed();
     EXPECT_EQ(ReadFile(Target("E2.bin")), full + "abc");
 
     const auto writes = fake.Writes();
-    std::vector<std::string> expected = {std::string(1, kEnq), std::string("E2\r")};
-    expected.insert(expected.end(), 4, std::string(1, kAck));
+    std::vector<std::string> expected = {std::string(1, ENQ), std::string("E2\r")};
+    expected.insert(expected.end(), 4, std::string(1, ACK));
     EXPECT_EQ(writes, expected);
     for (const auto& call : fake.Calls())
-        if (call.kind == FakeInterface::Call::SendAndRead && call.out == std::string(1, kAck))
+        if (call.kind == FakeInterface::Call::SendAndRead && call.out == std::string(1, ACK))
         {
             EXPECT_EQ(call.wanted, 258u);
             EXPECT_EQ(call.timeout, kReadTimeout);
@@ -235,8 +234,8 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
 // Only the device's ETB ends the image: silence before it leaves an image that may be cut.
 TEST_F(DownloadTest, EMemorySilenceBeforeEtbIsADataError)
 {
-    fake.Feed(std::string(1, kAck));
-    fake.Feed(std::string(1, kAck));
+    fake.Feed(std::string(1, ACK));
+    fake.Feed(std::string(1, ACK));
     fake.Feed(EFrame("one"));
     fake.Feed(EFrame("two"));
     EXPECT_EQ(Download("E", Target("E.bin")), DOWNLOAD_DATA_ERROR);
@@ -258,8 +257,8 @@ TEST_F(DownloadTest, HandshakeFailureLeavesTargetUntouched)
     const std::vector<Case> cases = {
         {{}, DOWNLOAD_ENQ_ERROR, 1},
         {{"\x15"}, DOWNLOAD_ENQ_ERROR, 1},
-        {{std::string(1, kAck)}, DOWNLOAD_EX_ERROR, 2},
-        {{std::string(1, kAck), "E"}, DOWNLOAD_EX_ERROR, 2},
+        {{std::string(1, ACK)}, DOWNLOAD_EX_ERROR, 2},
+        {{std::string(1, ACK), "E"}, DOWNLOAD_EX_ERROR, 2},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {
@@ -297,7 +296,7 @@ TEST_F(DownloadTest, OtherMemoriesExchangeNothingAndLeaveTheTarget)
         FakeInterface channel;
         CLongProtocol other(nullptr);
         other.SetInterface(&channel);
-        channel.Feed(std::string(1, kAck));
+        channel.Feed(std::string(1, ACK));
         EXPECT_EQ(other.download(memory, existing, kOrderTimeout, kReadTimeout), DOWNLOAD_OK);
         EXPECT_EQ(other.download(memory, Target("new.txt"), kOrderTimeout, kReadTimeout),
                   DOWNLOAD_OK);
@@ -338,8 +337,8 @@ TEST_F(DownloadTest, TargetThatCannotBeCreatedIsAFileError)
     FakeInterface channel;
     CLongProtocol eMemory(nullptr);
     eMemory.SetInterface(&channel);
-    channel.Feed(std::string(1, kAck));
-    channel.Feed(std::string(1, kAck));
+    channel.Feed(std::string(1, ACK));
+    channel.Feed(std::string(1, ACK));
     channel.Feed(EFrame("data"));
     EXPECT_EQ(eMemory.download("E3", missing, kOrderTimeout, kReadTimeout), DOWNLOAD_FILE_ERROR);
     EXPECT_TRUE(channel.Calls().empty());
@@ -357,7 +356,7 @@ TEST_F(DownloadTest, TargetThatIsNoRegularFileIsAFileError)
         FakeInterface channel;
         CLongProtocol other(nullptr);
         other.SetInterface(&channel);
-        channel.Feed(std::string(1, kAck));
+        channel.Feed(std::string(1, ACK));
         EXPECT_EQ(other.download(memory, "/dev/full", kOrderTimeout, kReadTimeout),
                   DOWNLOAD_FILE_ERROR);
         EXPECT_TRUE(channel.Calls().empty());

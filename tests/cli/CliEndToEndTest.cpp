@@ -43,8 +43,8 @@ TEST_P(CliUpload, TheDeviceStoresTheImage)
 {
     StartDevice();
     const UploadCase& c = GetParam();
-    const std::string image = c.hex ? HexImage(40) : RandomBytes(1500, 7);
-    WriteBytes(WorkPath(c.file), image);
+    const std::string image = c.hex ? HexImage(40) : RandomImage(1500, 7);
+    WriteFile(WorkPath(c.file), image);
 
     const CliResult r = Run({"upload", "--memory", c.memory, WorkPath(c.file)});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -57,13 +57,13 @@ TEST_P(CliUpload, TheDeviceStoresTheImage)
 
     const std::string memory = c.memory;
     if (memory == "E3")
-        EXPECT_EQ(ReadBytes(Device().EMemoryPath(3)), image);
+        EXPECT_EQ(ReadFile(Device().EMemoryPath(3)), image);
     else if (memory == "Bootloader K, M, R series")
-        EXPECT_EQ(ReadBytes(Device().LineImagePath()), image);
+        EXPECT_EQ(ReadFile(Device().LineImagePath()), image);
     else
     {
         // Stored under the header's name, the last block whole: the image, then fill bytes.
-        const std::string stored = ReadBytes(Device().BootImagePath(c.file));
+        const std::string stored = ReadFile(Device().BootImagePath(c.file));
         ASSERT_GE(stored.size(), image.size()) << Device().ErrorText();
         EXPECT_EQ(stored.substr(0, image.size()), image);
         EXPECT_EQ(stored.substr(image.size()), std::string(stored.size() - image.size(), '\x1C'));
@@ -79,13 +79,13 @@ TEST_F(CliDeviceTest, DownloadReadsAnEMemoryIntoTheFile)
 {
     StartDevice();
     const std::string target = WorkPath("e1.bin");
-    WriteBytes(target, "an older copy, to be replaced");
+    WriteFile(target, "an older copy, to be replaced");
 
     const CliResult r = Run({"download", "--memory", "E1", target});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string memory = ReadBytes(Device().EMemoryPath(1));
+    const std::string memory = ReadFile(Device().EMemoryPath(1));
     ASSERT_FALSE(memory.empty());
-    EXPECT_EQ(ReadBytes(target), memory);
+    EXPECT_EQ(ReadFile(target), memory);
     // The staging folder is gone.
     EXPECT_EQ(FilesIn(WorkPath("")), std::vector<std::string>{"e1.bin"});
 }
@@ -95,7 +95,7 @@ TEST_F(CliDeviceTest, DownloadFetchesTheDataFileNamedLikeTheTarget)
     StartDevice();
     const CliResult r = Run({"download", "--memory", "Data QL series", WorkPath("POM001.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadBytes(WorkPath("POM001.txt")), ReadBytes(Device().DataFilePath("POM001")));
+    EXPECT_EQ(ReadFile(WorkPath("POM001.txt")), ReadFile(Device().DataFilePath("POM001")));
 }
 
 TEST_F(CliDeviceTest, ListPrintsTheDataFilesOneALine)
@@ -136,7 +136,7 @@ TEST_F(CliDeviceTest, FetchWithoutNamesTakesEveryListedFileAsTheDialogNamesIt)
     {
         expected.push_back(name + ".txt");
         printed.push_back(WorkPath("out") + "/" + name + ".txt");
-        EXPECT_EQ(ReadBytes(WorkPath("out/" + name + ".txt")), ReadBytes(Device().DataFilePath(name)))
+        EXPECT_EQ(ReadFile(WorkPath("out/" + name + ".txt")), ReadFile(Device().DataFilePath(name)))
             << name;
     }
     EXPECT_EQ(FilesIn(WorkPath("out")), expected);
@@ -151,7 +151,7 @@ TEST_F(CliDeviceTest, FetchWithNamesTakesOnlyThoseAndShowsTheProtocolsProgress)
     const CliResult r = Run({"fetch", "--dir", WorkPath("out"), "POM002"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"POM002.txt"});
-    EXPECT_EQ(ReadBytes(WorkPath("out/POM002.txt")), ReadBytes(Device().DataFilePath("POM002")));
+    EXPECT_EQ(ReadFile(WorkPath("out/POM002.txt")), ReadFile(Device().DataFilePath("POM002")));
     const auto progress = ProgressOf(r.err, "POM002");
     std::vector<int> percentages;
     for (const auto& line : progress)
@@ -159,7 +159,7 @@ TEST_F(CliDeviceTest, FetchWithNamesTakesOnlyThoseAndShowsTheProtocolsProgress)
     EXPECT_EQ(percentages, (std::vector<int>{0, 5, 85, 100})) << r.err;
     // The byte count is what came in: the whole file by the last line.
     ASSERT_FALSE(progress.empty());
-    const std::string size = std::to_string(ReadBytes(Device().DataFilePath("POM002")).size());
+    const std::string size = std::to_string(ReadFile(Device().DataFilePath("POM002")).size());
     EXPECT_EQ(progress.back().second.rfind("  " + size + " B", 0), 0u) << r.err;
 }
 
@@ -179,7 +179,7 @@ TEST_F(CliDeviceTest, TraceHoldsEveryByteBothWaysWithTheLineSettings)
     const std::string trace = WorkPath("trace.txt");
     const CliResult r = Run({"download", "--memory", "E2", WorkPath("e2.bin"), "--trace", trace});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string text = ReadBytes(trace);
+    const std::string text = ReadFile(trace);
     EXPECT_NE(text.find("# port COM1 = " + Device().SlavePath() + ": 9600 baud"), std::string::npos)
         << text;
     // Opened; ENQ answered by ACK, then the selection "E2" CR answered by ACK.
@@ -211,7 +211,7 @@ TEST_F(CliDeviceTest, SettingsSavedByTheWindowAreTheDefaultsAndStayUntouched)
         config.SetParam("/Settings/OrderTimeout", "250");
         config.SetParam("/Settings/ReadTimeout", "150");
     }
-    const std::string saved = ReadBytes(ConfigFile());
+    const std::string saved = ReadFile(ConfigFile());
     ASSERT_FALSE(saved.empty());
     const std::string trace = WorkPath("trace.txt");
     // A text file: with Xon/Xoff on, the line itself would take XON and XOFF bytes of a binary.
@@ -221,7 +221,7 @@ TEST_F(CliDeviceTest, SettingsSavedByTheWindowAreTheDefaultsAndStayUntouched)
     const CliResult r = RunCli({"download", "--memory", "Data QL series", target, "--trace", trace},
                                {{"MIROLAN_COM4", Device().SlavePath()}});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string text = ReadBytes(trace);
+    const std::string text = ReadFile(trace);
     EXPECT_NE(text.find("# port COM4 = " + Device().SlavePath() +
                         ": 57600 baud, 8 data bits, even parity, 1 stop bit, RTS/CTS off, "
                         "Xon/Xoff on"),
@@ -229,16 +229,16 @@ TEST_F(CliDeviceTest, SettingsSavedByTheWindowAreTheDefaultsAndStayUntouched)
         << text;
     EXPECT_NE(text.find("# time-outs: order 250 ms, write 15000 ms, read 150 ms"), std::string::npos)
         << text;
-    EXPECT_EQ(ReadBytes(target), ReadBytes(Device().DataFilePath("POM001")));
+    EXPECT_EQ(ReadFile(target), ReadFile(Device().DataFilePath("POM001")));
 
     // The command line wins over them.
     const CliResult over = RunCli({"download", "--memory", "Data QL series", target, "--trace",
                                    trace, "--baud", "19200", "--no-xonxoff", "--port",
                                    Device().SlavePath()});
     EXPECT_EQ(over.status, 0) << over.err;
-    EXPECT_NE(ReadBytes(trace).find(": 19200 baud, 8 data bits, even parity, 1 stop bit, "
+    EXPECT_NE(ReadFile(trace).find(": 19200 baud, 8 data bits, even parity, 1 stop bit, "
                                     "RTS/CTS off, Xon/Xoff off"),
               std::string::npos);
-    EXPECT_EQ(ReadBytes(ConfigFile()), saved);
+    EXPECT_EQ(ReadFile(ConfigFile()), saved);
 }
 } // namespace

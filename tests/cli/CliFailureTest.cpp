@@ -9,15 +9,10 @@
 
 namespace
 {
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 TEST_F(CliDeviceTest, SilentEMemoryFailsWithTheWindowsMessageAndItsMeaning)
 {
     StartDevice({"--demo", "--silent-at", "wake"});
-    WriteBytes(WorkPath("image.bin"), RandomBytes(300, 1));
+    WriteFile(WorkPath("image.bin"), RandomImage(300, 1));
     const CliResult r = Run({"upload", "--memory", "E1", WorkPath("image.bin")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.err, "upload failed: SOH error")) << r.err;
@@ -28,13 +23,13 @@ TEST_F(CliDeviceTest, SilentDataMemoryFailsAndLeavesTheOldFile)
 {
     StartDevice({"--demo", "--silent-at", "record"});
     std::filesystem::create_directory(WorkPath("out"));
-    WriteBytes(WorkPath("out/POM001.txt"), "yesterday's copy");
+    WriteFile(WorkPath("out/POM001.txt"), "yesterday's copy");
 
     const CliResult r = Run({"fetch", "--dir", WorkPath("out"), "POM001"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.err, "nothing received")) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(ReadBytes(WorkPath("out/POM001.txt")), "yesterday's copy");
+    EXPECT_EQ(ReadFile(WorkPath("out/POM001.txt")), "yesterday's copy");
     EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"POM001.txt"});
 }
 
@@ -62,14 +57,14 @@ TEST_F(CliDeviceTest, PortInUseEndsWithThreeAndTheDeviceHearsNothing)
     StartDevice();
     ctb::SerialPort holder;
     ASSERT_GE(holder.Open(Device().SlavePath().c_str()), 0);
-    WriteBytes(WorkPath("image.bin"), RandomBytes(300, 2));
-    const std::string before = ReadBytes(Device().EMemoryPath(1));
+    WriteFile(WorkPath("image.bin"), RandomImage(300, 2));
+    const std::string before = ReadFile(Device().EMemoryPath(1));
 
     const CliResult r = Run({"upload", "--memory", "E1", WorkPath("image.bin")});
     EXPECT_EQ(r.status, 3);
     EXPECT_TRUE(Has(r.err, "in use by another program")) << r.err;
     holder.Close();
-    EXPECT_EQ(ReadBytes(Device().EMemoryPath(1)), before);
+    EXPECT_EQ(ReadFile(Device().EMemoryPath(1)), before);
 }
 
 TEST_F(CliDeviceTest, MissingImageFailsBeforeThePortIsOpened)
@@ -151,12 +146,12 @@ TEST_F(CliDeviceTest, DeviceThatHangsUpIsAPortLostNotADataError)
 {
     StartDevice({"--demo", "--hangup-at", "record:3"});
     std::filesystem::create_directory(WorkPath("out"));
-    WriteBytes(WorkPath("out/POM001.txt"), "yesterday's copy");
+    WriteFile(WorkPath("out/POM001.txt"), "yesterday's copy");
     const CliResult r = Run({"fetch", "--dir", WorkPath("out"), "POM001"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Has(r.err, "failed: Port lost: the serial port went away (adapter unplugged?)"))
         << r.err;
-    EXPECT_EQ(ReadBytes(WorkPath("out/POM001.txt")), "yesterday's copy");
+    EXPECT_EQ(ReadFile(WorkPath("out/POM001.txt")), "yesterday's copy");
     EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"POM001.txt"});
 }
 
@@ -182,15 +177,15 @@ TEST_F(CliDeviceTest, ListCutByAHangUpFails)
 TEST_F(CliDeviceTest, NamesThatAreNoUtf8AreKeptByteForByte)
 {
     StartDevice();
-    const std::string image = RandomBytes(300, 3);
-    WriteBytes(WorkPath("img\xff.bin"), image);
+    const std::string image = RandomImage(300, 3);
+    WriteFile(WorkPath("img\xff.bin"), image);
     const CliResult up = Run({"upload", "--memory", "E2", WorkPath("img\xff.bin")});
     EXPECT_EQ(up.status, 0) << up.err;
-    EXPECT_EQ(ReadBytes(Device().EMemoryPath(2)), image);
+    EXPECT_EQ(ReadFile(Device().EMemoryPath(2)), image);
 
     const CliResult down = Run({"download", "--memory", "E2", WorkPath("out\xfe.bin")});
     EXPECT_EQ(down.status, 0) << down.err;
-    EXPECT_EQ(ReadBytes(WorkPath("out\xfe.bin")), image);
+    EXPECT_EQ(ReadFile(WorkPath("out\xfe.bin")), image);
 }
 
 // The device gets names one byte a character: one without that form is refused, and said so,
@@ -198,7 +193,7 @@ TEST_F(CliDeviceTest, NamesThatAreNoUtf8AreKeptByteForByte)
 TEST_F(CliDeviceTest, NameWithoutALatin1FormIsRefusedBeforeThePortOpens)
 {
     const std::string name = "\xc5\x82" "ad.bin"; // U+0142
-    WriteBytes(WorkPath(name), "image");
+    WriteFile(WorkPath(name), "image");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"upload", "--memory", "Bootloader QL series", WorkPath(name)},
           std::vector<std::string>{"download", "--memory", "Data QL series", WorkPath(name)}})
@@ -209,7 +204,7 @@ TEST_F(CliDeviceTest, NameWithoutALatin1FormIsRefusedBeforeThePortOpens)
         EXPECT_TRUE(Has(r.err, "the name '" + name + "' cannot be sent to the device")) << r.err;
         EXPECT_TRUE(Has(r.err, "Latin-1")) << r.err;
     }
-    EXPECT_EQ(ReadBytes(WorkPath(name)), "image");
+    EXPECT_EQ(ReadFile(WorkPath(name)), "image");
 }
 
 TEST(CliHelp, TellsAboutTheProgramAndEachCommand)

@@ -1,9 +1,7 @@
 #include "tests/cli/CliFixture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 
 void CliDeviceTest::StartDevice(const std::vector<std::string>& options)
 {
@@ -54,36 +52,4 @@ std::vector<std::string> CliDeviceTest::FilesIn(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string CliDeviceTest::HexImage(int count)
-{
-    std::string image;
-    char text[16];
-    for (int r = 0; r < count; ++r)
-    {
-        const unsigned address = static_cast<unsigned>(r) * 16;
-        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
-        std::snprintf(text, sizeof text, ":10%04X00", address);
-        image += text;
-        for (unsigned i = 0; i < 16; ++i)
-        {
-            const unsigned byte = (address * 7 + i * 37) & 0xFF;
-            sum += byte;
-            std::snprintf(text, sizeof text, "%02X", byte);
-            image += text;
-        }
-        std::snprintf(text, sizeof text, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        image += text;
-    }
-    return image + ":00000001FF\r\n";
-}
-
-std::string CliDeviceTest::RandomBytes(std::size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator() & 0xFF);
-    return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include "tests/cli/CliRun.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/Images.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,7 @@ protected:
     static std::vector<std::string> FilesIn(const std::string& folder);
 
     // An Intel HEX image with correct record checksums: count records of 16 bytes, then the end.
-    static std::string HexImage(int count);
-    static std::string RandomBytes(std::size_t count, unsigned seed);
+    static std::string HexImage(int count) { return ::HexImage(count, 7); }
 
 private:
     TempHome m_home;

@@ -10,11 +10,6 @@
 
 namespace
 {
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 struct EndCase
 {
     const char* memory;
@@ -37,7 +32,7 @@ TEST_P(CliUploadEnd, SaysWhatTheMemoryHoldsAndTheBarStopsShort)
     std::vector<std::string> options = {"--demo"};
     options.insert(options.end(), c.fault.begin(), c.fault.end());
     StartDevice(options);
-    WriteBytes(WorkPath("fw.bin"), RandomBytes(4096, 3));
+    WriteFile(WorkPath("fw.bin"), RandomImage(4096, 3));
 
     const CliResult r =
         Run({"upload", "--memory", c.memory, "--write-timeout", "100", WorkPath("fw.bin")});
@@ -67,7 +62,7 @@ TEST_F(CliDeviceTest, InterruptedUploadSaysHowFarItGot)
 {
     StartDevice({"--demo", "--silent-at", "frame:5"});
     TempDir tmp;
-    WriteBytes(WorkPath("fw.bin"), RandomBytes(4096, 4));
+    WriteFile(WorkPath("fw.bin"), RandomImage(4096, 4));
     // From standard input, so that there is a private copy to remove.
     const auto child = Start({"upload", "--memory", "E2", "--write-timeout", "20000", "-"},
                              {{"TMPDIR", tmp.Path()}}, {WorkPath("fw.bin"), "", ""});
@@ -85,7 +80,7 @@ TEST_F(CliDeviceTest, VerifyReadsTheMemoryBackAndSaysVerified)
 {
     StartDevice();
     TempDir tmp;
-    WriteBytes(WorkPath("cal.bin"), RandomBytes(1000, 6));
+    WriteFile(WorkPath("cal.bin"), RandomImage(1000, 6));
     const CliResult r = Run({"upload", "--memory", "E4", "--verify", "--json", WorkPath("cal.bin")},
                             {{"TMPDIR", tmp.Path()}});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -101,7 +96,7 @@ TEST_F(CliDeviceTest, VerifyFindsTheFirstByteThatDiffers)
     // The upload gets 6 bytes of answers; in the read-back the 100th byte the device sends is the
     // 97th of the memory (after ACK, ACK and STX), and it comes inverted.
     StartDevice({"--demo", "--wrong-at", "tx:100"});
-    WriteBytes(WorkPath("cal.bin"), RandomBytes(1000, 6));
+    WriteFile(WorkPath("cal.bin"), RandomImage(1000, 6));
     const CliResult r = Run({"upload", "--memory", "E4", "--verify", WorkPath("cal.bin")});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(Has(r.err, "verify failed: E4 differs from " + WorkPath("cal.bin") + " at byte 96"))

@@ -13,11 +13,6 @@
 
 namespace
 {
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 struct BurstCase
 {
     const char* name;
@@ -46,7 +41,7 @@ TEST_P(CliBurstOfReplies, IsNoSuccess)
     StartDevice(options);
     const bool lines = std::string(c.memory).find("K, M, R") != std::string::npos;
     const std::string image = WorkPath(lines ? "fw.hex" : "fw.bin");
-    WriteBytes(image, lines ? HexImage(4) : RandomBytes(4096, 5));
+    WriteFile(image, lines ? HexImage(4) : RandomImage(4096, 5));
 
     const CliResult r = Run({"upload", "--memory", c.memory, "--write-timeout", "200", image});
     EXPECT_EQ(r.status, 1) << r.err;
@@ -83,7 +78,7 @@ TEST_F(CliDeviceTest, ImageCutDuringTheUploadIsAFileError)
     // is stored (no demo content: the memory's file is made by the upload).
     StartDevice({"--baud", "9600"});
     const std::string image = WorkPath("fw.bin");
-    WriteBytes(image, RandomBytes(16384, 7));
+    WriteFile(image, RandomImage(16384, 7));
     auto child = Start({"upload", "--memory", "E2", image});
     const std::string stored = Device().EMemoryPath(2);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -134,7 +129,7 @@ TEST_F(CliDeviceTest, LineBootloaderThatEndsEarlySaysHowFarItGot)
 {
     StartDevice({"--demo", "--last-line", "1"});
     const std::string image = WorkPath("fw.hex");
-    WriteBytes(image, HexImage(8)); // 9 lines, 373 bytes
+    WriteFile(image, HexImage(8)); // 9 lines, 373 bytes
     const CliResult r = Run({"upload", "--memory", "kmr-boot", "--json", image});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.err, "the device ended the upload after line 1 of 9 (45 of 373 bytes)"))

@@ -14,11 +14,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 size_t Count(const std::string& text, const std::string& part)
 {
     size_t count = 0;
@@ -86,8 +81,8 @@ protected:
     {
         fs::create_directory(WorkPath("out"));
         fs::create_directory(WorkPath("tmp"));
-        WriteBytes(WorkPath("out/kept.bin"), "kept");
-        WriteBytes(WorkPath("image.bin"), RandomBytes(4096, 5));
+        WriteFile(WorkPath("out/kept.bin"), "kept");
+        WriteFile(WorkPath("image.bin"), RandomImage(4096, 5));
     }
     std::unique_ptr<CliChild> StartTransfer(const Transfer& t, std::vector<std::string> extra = {})
     {
@@ -121,7 +116,7 @@ TEST_F(CliInterrupt, KilledMidTransferLeavesNothingBehind)
         const CliResult r = child->Wait(20000);
         EXPECT_EQ(r.signal, SIGKILL) << r.err;
         EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"kept.bin"});
-        EXPECT_EQ(ReadBytes(WorkPath("out/kept.bin")), "kept");
+        EXPECT_EQ(ReadFile(WorkPath("out/kept.bin")), "kept");
         EXPECT_TRUE(FilesIn(WorkPath("tmp")).empty());
         // The device must see the port close before the next one opens it.
         ASSERT_TRUE(Device().WaitForLog("info: the PC closed the port\n", 20000,
@@ -168,7 +163,7 @@ TEST_F(CliInterrupt, StoppedDownloadSaysWhatBecameOfItsTarget)
         EXPECT_TRUE(Has(r.err, Filled({c.said}, WorkPath("out"))[0])) << r.err;
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(FilesIn(WorkPath("out")), std::vector<std::string>{"kept.bin"});
-        EXPECT_EQ(ReadBytes(WorkPath("out/kept.bin")), "kept");
+        EXPECT_EQ(ReadFile(WorkPath("out/kept.bin")), "kept");
         EXPECT_TRUE(FilesIn(WorkPath("tmp")).empty());
         ASSERT_TRUE(Device().WaitForLog("info: the PC closed the port\n", 20000,
                                         static_cast<int>(&c - cases) + 1))

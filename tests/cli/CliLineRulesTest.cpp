@@ -16,11 +16,6 @@
 
 namespace
 {
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 const char kNoTimeout[] = "is not a positive number of milliseconds";
 } // namespace
 
@@ -81,7 +76,7 @@ TEST(CliXonXoff, BinaryTransfersAreAUsageErrorBeforeThePortIsOpened)
     TempHome home;
     TempDir work;
     const std::string image = work.Path() + "/image.bin";
-    WriteBytes(image, std::string("\x13\x11", 2));
+    WriteFile(image, std::string("\x13\x11", 2));
     const std::string nowhere = work.Path() + "/no-such-tty";
     const struct
     {
@@ -127,21 +122,21 @@ TEST_F(CliDeviceTest, XonXoffRefusesTheEMemoryThatItWouldCutAndCarriesTextWhole)
     StartDevice();
     // 0x13 and 0x11 are the stop and go signs of software flow control.
     const std::string memory = std::string(100, 'A') + "\x13\x11" + std::string(498, 'B');
-    WriteBytes(Device().EMemoryPath(2), memory);
+    WriteFile(Device().EMemoryPath(2), memory);
     const CliResult e2 = Run({"download", "-m", "e2", "--xonxoff", WorkPath("e2.bin")});
     EXPECT_EQ(2, e2.status) << e2.err;
     EXPECT_FALSE(std::filesystem::exists(WorkPath("e2.bin")));
 
     // Text: the line bootloader's lines and the data memory's records and list.
     const std::string hex = HexImage(20);
-    WriteBytes(WorkPath("image.hex"), hex);
+    WriteFile(WorkPath("image.hex"), hex);
     const CliResult lines = Run({"upload", "-m", "kmr-boot", "--xonxoff", WorkPath("image.hex")});
     EXPECT_EQ(0, lines.status) << lines.err;
-    EXPECT_EQ(hex, ReadBytes(Device().LineImagePath()));
+    EXPECT_EQ(hex, ReadFile(Device().LineImagePath()));
     std::filesystem::create_directory(WorkPath("out"));
     const CliResult fetch = Run({"fetch", "--xonxoff", "--dir", WorkPath("out"), "POM001"});
     EXPECT_EQ(0, fetch.status) << fetch.err;
-    EXPECT_EQ(ReadBytes(Device().DataFilePath("POM001")), ReadBytes(WorkPath("out/POM001.txt")));
+    EXPECT_EQ(ReadFile(Device().DataFilePath("POM001")), ReadFile(WorkPath("out/POM001.txt")));
 }
 
 // An unplugged adapter given by its bare name is a port that cannot be opened, as COM5 would
@@ -155,7 +150,7 @@ TEST_F(CliDeviceTest, AnUnpluggedAdapterByItsBareNameIsExitThreeAndTheOthersRun)
                             {{"MIROLAN_DEV_ROOT", tree.Dev()}});
     EXPECT_EQ(3, r.status) << r.err;
     EXPECT_TRUE(Has(r.err, "cannot open " + tree.Dev() + "/ttyUSB7: no such device")) << r.err;
-    EXPECT_EQ(ReadBytes(Device().DataFilePath("POM001")), ReadBytes(WorkPath("out/COM1/POM001.txt")));
+    EXPECT_EQ(ReadFile(Device().DataFilePath("POM001")), ReadFile(WorkPath("out/COM1/POM001.txt")));
 }
 
 TEST(CliPortNames, NodesOfDevThatAreNoSerialDeviceAreRefused)

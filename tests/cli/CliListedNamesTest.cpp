@@ -11,11 +11,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The demo's files, and next to them files under names that must not become files as they are.
 class CliListedNames : public CliDeviceTest
 {
@@ -23,9 +18,9 @@ protected:
     void SetUp() override
     {
         StartDevice({"--demo", "--list-hidden"});
-        const std::string content = ReadBytes(Device().DataFilePath("POM001"));
+        const std::string content = ReadFile(Device().DataFilePath("POM001"));
         for (const char* name : {".profile", ".bashrc", "A", "A.txt", "B\x1b[2J"})
-            WriteBytes(Device().DataFilePath(name), content);
+            WriteFile(Device().DataFilePath(name), content);
         fs::create_directory(WorkPath("out"));
     }
 };

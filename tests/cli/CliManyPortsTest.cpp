@@ -10,11 +10,6 @@ namespace
 {
 using nlohmann::json;
 
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // The label a pseudo-terminal's port gets: the last part of its path.
 std::string LabelOf(const DevSim& device)
 {
@@ -44,16 +39,16 @@ std::vector<std::string> RowOf(const std::string& err, const std::string& label)
 TEST_F(CliDeviceTest, UploadToThreeDevicesAtOnceOneFailingTheOthersComplete)
 {
     DevSim a({"--demo"}), b({"--demo"}), broken({"--demo", "--silent-at", "frame:3"});
-    const std::string image = RandomBytes(3000, 11);
-    WriteBytes(WorkPath("image.bin"), image);
+    const std::string image = RandomImage(3000, 11);
+    WriteFile(WorkPath("image.bin"), image);
 
     const CliResult r = Run({"upload", "--memory", "E2", "--port", a.SlavePath(), "--port",
                              broken.SlavePath(), "--port", b.SlavePath(), "--write-timeout", "100",
                              WorkPath("image.bin")});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(ReadBytes(a.EMemoryPath(2)), image);
-    EXPECT_EQ(ReadBytes(b.EMemoryPath(2)), image);
-    EXPECT_NE(ReadBytes(broken.EMemoryPath(2)), image);
+    EXPECT_EQ(ReadFile(a.EMemoryPath(2)), image);
+    EXPECT_EQ(ReadFile(b.EMemoryPath(2)), image);
+    EXPECT_NE(ReadFile(broken.EMemoryPath(2)), image);
 
     // Each port's lines carry its label; the table has a row a port.
     const std::string la = LabelOf(a), lb = LabelOf(b), lx = LabelOf(broken);
@@ -74,8 +69,8 @@ TEST_F(CliDeviceTest, DownloadFromSeveralPortsWritesAFileEachAndAnAbsentPortIsTh
                              "--port", b.SlavePath(), "--port", absent, WorkPath("e1.bin")});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_TRUE(Has(r.err, "cannot open " + absent)) << r.err;
-    EXPECT_EQ(ReadBytes(WorkPath("e1." + LabelOf(a) + ".bin")), ReadBytes(a.EMemoryPath(1)));
-    EXPECT_EQ(ReadBytes(WorkPath("e1." + LabelOf(b) + ".bin")), ReadBytes(b.EMemoryPath(1)));
+    EXPECT_EQ(ReadFile(WorkPath("e1." + LabelOf(a) + ".bin")), ReadFile(a.EMemoryPath(1)));
+    EXPECT_EQ(ReadFile(WorkPath("e1." + LabelOf(b) + ".bin")), ReadFile(b.EMemoryPath(1)));
 
     const json doc = json::parse(r.out);
     EXPECT_EQ(doc["command"], "download");
@@ -86,7 +81,7 @@ TEST_F(CliDeviceTest, DownloadFromSeveralPortsWritesAFileEachAndAnAbsentPortIsTh
     EXPECT_EQ(first["label"], LabelOf(a));
     EXPECT_EQ(first["device"], a.SlavePath());
     EXPECT_EQ(first["result"], "ok");
-    EXPECT_EQ(first["bytes"], ReadBytes(a.EMemoryPath(1)).size());
+    EXPECT_EQ(first["bytes"], ReadFile(a.EMemoryPath(1)).size());
     EXPECT_EQ(first["file"], WorkPath("e1." + LabelOf(a) + ".bin"));
     EXPECT_FALSE(first.contains("error"));
     EXPECT_EQ(doc["ports"][2]["result"], "unavailable");
@@ -100,16 +95,16 @@ TEST_F(CliDeviceTest, FetchFromSeveralPortsWithNoClobberKeepsWhatIsThere)
     const std::string out = WorkPath("out");
     std::filesystem::create_directories(out + "/" + LabelOf(a));
     const std::string kept = out + "/" + LabelOf(a) + "/POM001.txt";
-    WriteBytes(kept, "yesterday's copy");
+    WriteFile(kept, "yesterday's copy");
 
     const CliResult r = Run({"fetch", "--dir", out, "--no-clobber", "--json", "--port",
                              a.SlavePath(), "--port", b.SlavePath(), "POM001", "POM002"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadBytes(kept), "yesterday's copy");
-    EXPECT_EQ(ReadBytes(out + "/" + LabelOf(a) + "/POM002.txt"), ReadBytes(a.DataFilePath("POM002")));
+    EXPECT_EQ(ReadFile(kept), "yesterday's copy");
+    EXPECT_EQ(ReadFile(out + "/" + LabelOf(a) + "/POM002.txt"), ReadFile(a.DataFilePath("POM002")));
     for (const char* name : {"POM001", "POM002"})
-        EXPECT_EQ(ReadBytes(out + "/" + LabelOf(b) + "/" + name + ".txt"),
-                  ReadBytes(b.DataFilePath(name)));
+        EXPECT_EQ(ReadFile(out + "/" + LabelOf(b) + "/" + name + ".txt"),
+                  ReadFile(b.DataFilePath(name)));
     EXPECT_TRUE(Has(r.err, LabelOf(a) + ": Kept: " + kept)) << r.err;
 
     const json doc = json::parse(r.out);
@@ -120,7 +115,7 @@ TEST_F(CliDeviceTest, FetchFromSeveralPortsWithNoClobberKeepsWhatIsThere)
     EXPECT_EQ(files[0]["path"], kept);
     EXPECT_EQ(files[0]["result"], "kept");
     EXPECT_EQ(files[1]["result"], "ok");
-    EXPECT_EQ(files[1]["bytes"], ReadBytes(a.DataFilePath("POM002")).size());
+    EXPECT_EQ(files[1]["bytes"], ReadFile(a.DataFilePath("POM002")).size());
     EXPECT_EQ(doc["ports"][1]["files"][0]["result"], "ok");
 }
 

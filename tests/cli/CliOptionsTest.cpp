@@ -6,6 +6,7 @@
 #include "config/ProgramConfig.h"
 #include "config/UserConfigFile.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -18,40 +19,6 @@
 
 namespace
 {
-using EnvValues = std::map<std::string, std::optional<std::string>>;
-
-// Sets (or, with nothing, removes) environment variables for a test; the old values come back.
-class ScopedEnv
-{
-public:
-    explicit ScopedEnv(const EnvValues& values)
-    {
-        for (const auto& [name, value] : values)
-        {
-            const char* old = std::getenv(name.c_str());
-            m_old[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            Set(name, value);
-        }
-    }
-    ~ScopedEnv()
-    {
-        for (const auto& [name, value] : m_old)
-            Set(name, value);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    static void Set(const std::string& name, const std::optional<std::string>& value)
-    {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-    std::map<std::string, std::optional<std::string>> m_old;
-};
-
 std::string Joined(const std::vector<std::string>& items)
 {
     std::string text;

@@ -77,7 +77,7 @@ TEST(CliReadBack, TheImagesLengthCountsAndTheFirstDifferenceIsFound)
     std::string bytes(200000, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 7);
-    WriteBytes(image, bytes);
+    WriteFile(image, bytes);
 
     struct Case
     {
@@ -98,7 +98,7 @@ TEST(CliReadBack, TheImagesLengthCountsAndTheFirstDifferenceIsFound)
     };
     for (const Case& c : cases)
     {
-        WriteBytes(memory, c.memory);
+        WriteFile(memory, c.memory);
         const ReadBackCheck check = CompareReadBack(image, memory);
         EXPECT_EQ(check.verdict, c.verdict) << c.memory.size();
         if (c.verdict == ReadBackCheck::Verdict::Differs)

@@ -4,14 +4,15 @@
 #include "cli/Messages.h"
 #include "cli/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
-#include "protocol/ProgressListener.h"
 #include "cli/TraceInterface.h"
-#include "version/Version.h"
 #include "config/ProgramConfig.h"
 #include "protocol/LongProtocol.h"
-#include "tests/support/FakeInterface.h"
+#include "protocol/ProgressListener.h"
 #include "tests/cli/CliRun.h"
+#include "tests/support/DeviceRecords.h"
+#include "tests/support/FakeInterface.h"
 #include "tests/support/TempHome.h"
+#include "version/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -145,14 +146,6 @@ TEST(CliTrace, EveryByteBothWaysInHexWithTimes)
     EXPECT_EQ(entries, expected) << text;
 }
 
-// Data memory records as the device sends them.
-std::string Record(const std::string& text, std::size_t size)
-{
-    std::string record = text;
-    record.resize(size, ' ');
-    return record;
-}
-
 // The command-line tool runs a protocol per port on its own threads, with no worker: the
 // percentages must reach its listener while the transfer runs, not queued until the end.
 TEST(CliProgressListener, ThePercentagesOfATransferArriveWhileItRuns)
@@ -160,9 +153,9 @@ TEST(CliProgressListener, ThePercentagesOfATransferArriveWhileItRuns)
     TempDir dir;
     FakeInterface fake;
     for (const char* header : {"Liczno", "3", "Pomiary", "Nr"})
-        fake.Feed(Record(header, 25));
+        fake.Feed(Padded(header, 25));
     for (int i = 0; i < 3; ++i)
-        fake.Feed(Record("1.0", 12));
+        fake.Feed(Padded("1.0", 12));
 
     struct Listener : ProgressListener
     {

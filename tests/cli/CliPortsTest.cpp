@@ -1,5 +1,6 @@
 // "ports": each of COM1 to COM16 with its device and whether it can be used.
 #include "tests/cli/CliRun.h"
+#include "tests/support/ScopedEnv.h"
 
 #include "link/ctb/SerialPort.h"
 #include "tests/support/FakeSysfs.h"
@@ -32,7 +33,7 @@ TEST(CliPorts, ShowsEachPortsDeviceAndState)
 
     std::map<std::string, std::string> env;
     for (int n = 1; n <= 16; ++n)
-        env["MIROLAN_COM" + std::to_string(n)] = work.Path() + "/tty" + std::to_string(n);
+        env[ComVariable(n)] = work.Path() + "/tty" + std::to_string(n);
     env["MIROLAN_COM2"] = free.SlavePath();
     env["MIROLAN_COM12"] = held.SlavePath();
 

@@ -23,18 +23,6 @@ std::string CliBinaryPath()
     return MIROLAN_BINARY_DIR "/cli/mirolan-cli";
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -182,9 +170,9 @@ CliResult CliChild::Wait(int timeoutMs)
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     // A given path (/dev/full, a terminal) is not read back.
     if (m_collectOut)
-        result.out = ReadBytes(m_outPath);
+        result.out = ReadFile(m_outPath);
     if (m_collectErr)
-        result.err = ReadBytes(m_errPath);
+        result.err = ReadFile(m_errPath);
     return result;
 }
 

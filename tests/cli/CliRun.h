@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <sys/types.h>
 
@@ -60,6 +61,12 @@ CliResult RunCli(const std::vector<std::string>& args, const std::map<std::strin
 
 std::string CliBinaryPath();
 
+// Whether the text holds part anywhere.
+inline bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 // The lines of a trace with the time column taken off ("->    05 ..."); a line whose time column
@@ -73,7 +80,3 @@ struct FileCloser
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Whole files, as bytes.
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);

@@ -3,8 +3,9 @@
 #include "config/ProgramConfig.h"
 #include "config/UserConfigFile.h"
 #include "tests/cli/CliRun.h"
-#include "tests/link/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(CliSettingsFile, AHomeThatCannotBeWrittenLeavesPortsQuiet)
     TempDir root;
     // Below a plain file no folder can be made, not even by root.
     const std::string file = root.Path() + "/file";
-    std::ofstream(file) << "a file";
+    WriteFile(file, "a file");
     const ScopedEnv home("HOME", (file + "/home").c_str());
     const ScopedEnv xdg("XDG_CONFIG_HOME", (file + "/config").c_str());
     const CliResult r = RunCli({"ports"});

@@ -14,28 +14,23 @@
 
 namespace
 {
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 TEST_F(CliDeviceTest, StandardInputAndOutputRoundTripLeavesNoTemporary)
 {
     StartDevice();
     TempDir tmp;
-    const std::string image = RandomBytes(2000, 5);
-    WriteBytes(WorkPath("image.bin"), image);
+    const std::string image = RandomImage(2000, 5);
+    WriteFile(WorkPath("image.bin"), image);
     const std::map<std::string, std::string> env = {{"TMPDIR", tmp.Path()}};
 
     const CliResult up = Run({"upload", "--memory", "E3", "-"}, env, {WorkPath("image.bin"), "", ""});
     EXPECT_EQ(up.status, 0) << up.err;
     EXPECT_TRUE(Has(up.err, "Success: standard input sent into \"E3\"")) << up.err;
-    EXPECT_EQ(ReadBytes(Device().EMemoryPath(3)), image);
+    EXPECT_EQ(ReadFile(Device().EMemoryPath(3)), image);
 
     const CliResult down =
         Run({"download", "--memory", "E3", "-"}, env, {"/dev/null", WorkPath("copy.bin"), ""});
     EXPECT_EQ(down.status, 0) << down.err;
-    EXPECT_EQ(ReadBytes(WorkPath("copy.bin")), image);
+    EXPECT_EQ(ReadFile(WorkPath("copy.bin")), image);
     EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
 }
 
@@ -79,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliDeviceTest, TheBarFitsANarrowTerminalAndEndsAtTheClosingCount)
 {
     StartDevice();
-    WriteBytes(WorkPath("image.bin"), RandomBytes(6000, 9));
+    WriteFile(WorkPath("image.bin"), RandomImage(6000, 9));
     PtyPair terminal;
     winsize size{};
     size.ws_row = 24;
@@ -147,7 +142,8 @@ TEST_F(CliDeviceTest, NamesWithControlBytesArePrintedEscaped)
     const CliResult fetch = Run({"fetch", "--dir", WorkPath("out"), name});
     EXPECT_EQ(fetch.status, 0) << fetch.err;
     // Kept on disk as the dialog keeps it: the name's characters in the locale's encoding.
-    EXPECT_EQ(ReadBytes(WorkPath("out/N\x1b\x07\xc3\xa9.txt")), ReadBytes(Device().DataFilePath(name)));
+    EXPECT_EQ(ReadFile(WorkPath("out/N\x1b\x07\xc3\xa9.txt")),
+              ReadFile(Device().DataFilePath(name)));
     EXPECT_EQ(fetch.out, WorkPath("out") + "/N\\x1b\\x07\xc3\xa9.txt\n");
     EXPECT_TRUE(Has(fetch.err, "N\\x1b\\x07\\xe9: 100%")) << fetch.err;
     for (const std::string& text : {list.out, list.err, fetch.out, fetch.err})

@@ -3,8 +3,9 @@
 #include "config/ProgramConfig.h"
 #include "config/UserConfigFile.h"
 #include "link/PortNames.h"
-#include "tests/link/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,6 @@ protected:
 private:
     wxLog* m_old;
 };
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 // A home and configuration folder below root, nothing made yet.
 class SettingsFile : public ::testing::Test
@@ -82,7 +75,7 @@ TEST_F(SettingsFile, ReadingMakesNothingAndTheFirstSavingMakesTheFolder)
 TEST_F(SettingsFile, AFolderThatCannotBeMadeIsOneNoteAndTheStoreKeepsWorking)
 {
     // Below a plain file no folder can be made, not even by root.
-    std::ofstream(root.Path() + "/home") << "a file";
+    WriteFile(root.Path() + "/home", "a file");
     CapturedLog log;
     {
         CProgramConfig config;
@@ -119,7 +112,7 @@ TEST_F(SettingsFile, OneOverAMebibyteIsNeitherReadNorWrittenOver)
     ASSERT_EQ(kMaxUserConfigBytes, text.size());
 
     // At the bound it is read.
-    std::ofstream(File(), std::ios::binary) << text;
+    WriteFile(File(), text);
     EXPECT_EQ("300", ReadUserSetting("/Settings/Baudrate"));
     EXPECT_EQ("", TakeUserConfigNote());
 
@@ -159,7 +152,7 @@ TEST_F(SettingsFile, LinesThatAreNoSettingsAreNotAMessageEach)
     std::string text = "[Settings]\n";
     for (int i = 0; i < 200; ++i)
         text += "no setting here\n";
-    std::ofstream(File(), std::ios::binary) << text << "Baudrate=300\n";
+    WriteFile(File(), text + "Baudrate=300\n");
     CapturedLog log;
     EXPECT_EQ("300", ReadUserSetting("/Settings/Baudrate"));
     EXPECT_EQ(std::vector<std::string>{}, log.messages);

@@ -2,8 +2,9 @@
 #include "config/SettingsAccess.h"
 #include "config/UserConfigFile.h"
 #include "link/PortNames.h"
-#include "tests/link/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 // Texts that the toolkit would take for environment variables, or escapes of them, if let.
 const char* const kLookLikeVariables[] = {
     "dl$HOME",        "${HOME}/data", "$(HOME)",        "%HOME%",

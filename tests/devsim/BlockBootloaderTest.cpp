@@ -1,6 +1,8 @@
-#include "tests/devsim/Frames.h"
 #include "tests/devsim/ScriptedPc.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/Images.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WireFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -9,24 +11,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-using namespace frames;
+using namespace wire;
 namespace fs = std::filesystem;
 
 namespace
 {
 const std::string kAckC = Ch(ACK) + "C";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // A device that is the block bootloader alone, and a PC that has had its 'C'.
 struct BlockSession
@@ -47,7 +39,7 @@ TEST(DevSimBlockBootloader, TakesTheLoadersTransferAndStoresItUnderTheHeaderName
 {
     BlockSession s;
     s.Ready();
-    const std::string image = Pattern(1500, 1);
+    const std::string image = SeededPattern(1500, 1);
     EXPECT_EQ(s.Exchange(CrcBlock(0, "ab.bin", 128, '\0'), 2), kAckC);
     EXPECT_EQ(s.Exchange(CrcBlock(1, image.substr(0, 1024), 1024, 0x1C), 1), Ch(ACK));
     EXPECT_EQ(s.Exchange(CrcBlock(2, image.substr(1024), 1024, 0x1C), 1), Ch(ACK));
@@ -63,7 +55,7 @@ TEST(DevSimBlockBootloader, HeaderSizeCutsTheImageAsSzSendsIt)
 {
     BlockSession s;
     s.Ready();
-    const std::string image = Pattern(1100, 2);
+    const std::string image = SeededPattern(1100, 2);
     // sz: "name NUL size mtime mode ...", 0x1A fill, a short last block of 128 bytes.
     const std::string header = std::string("sz.img\0", 7) + "1100 14600000000 100644 0 1 1100";
     EXPECT_EQ(s.Exchange(CrcBlock(0, header, 128, '\0'), 2), kAckC);
@@ -142,7 +134,7 @@ TEST(DevSimBlockBootloader, TransferClosedBeforeEotStoresNothing)
 {
     BlockSession s;
     const std::string boot = fs::path(s.device.BootImagePath("x")).parent_path().string();
-    std::ofstream(s.device.BootImagePath("kept.bin"), std::ios::binary) << "old image";
+    WriteFile(s.device.BootImagePath("kept.bin"), "old image");
     s.Ready();
     EXPECT_EQ(s.Exchange(CrcBlock(0, "cut.bin", 128, '\0'), 2), kAckC);
     EXPECT_EQ(s.Exchange(CrcBlock(1, "part", 128, 0x1C), 1), Ch(ACK));
@@ -194,9 +186,9 @@ TEST(DevSimBlockBootloader, AcceptsWhatSzSends)
         GTEST_SKIP() << "lrzsz's sz is not installed";
     DevSim device;
     TempDir folder;
-    const std::string image = Pattern(5000, 9);
+    const std::string image = SeededPattern(5000, 9);
     const std::string path = folder.Path() + "/sz-image.bin";
-    std::ofstream(path, std::ios::binary) << image;
+    WriteFile(path, image);
     // sz talks through its standard input and output; it gives up on its own time-outs.
     const std::string command = "cd '" + folder.Path() + "' && timeout 20 /usr/bin/sz --ymodem -k -q sz-image.bin <'" +
                                 device.SlavePath() + "' >'" + device.SlavePath() + "' 2>/dev/null";

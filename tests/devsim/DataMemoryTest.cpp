@@ -1,38 +1,18 @@
 #include "tests/devsim/ScriptedPc.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/DeviceRecords.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Header(const std::string& text)
-{
-    std::string record = text;
-    record.resize(23, ' ');
-    return record + "\r\n";
-}
-
 // A data file of count measurement records, written here independently of the device.
 std::string DataFile(int count, int records)
 {
-    std::string file = Header("Test") + Header("Liczno") + Header(" " + std::to_string(count)) +
-                       Header("Pomiary") + Header("Nr Wart");
+    std::string file = HeaderRecord("Test") + HeaderRecord("Liczno") +
+                       HeaderRecord(" " + std::to_string(count)) + HeaderRecord("Pomiary") +
+                       HeaderRecord("Nr Wart");
     for (int i = 0; i < records; ++i)
         file += "   " + std::to_string(i % 10) + "  1.00\r\n";
     return file;
@@ -100,12 +80,15 @@ TEST_P(DevSimDataFileChecks, BrokenFileIsNeitherListedNorSent)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DevSimDataFileChecks,
-    testing::Values(BrokenFile{"CutRecord", DataFile(3, 3).substr(0, 5 * 25 + 30), "inside a measurement record"},
+    testing::Values(BrokenFile{"CutRecord", DataFile(3, 3).substr(0, 5 * 25 + 30),
+                               "inside a measurement record"},
                     BrokenFile{"MoreThanCounted", DataFile(2, 3), "says 2"},
                     BrokenFile{"FewerThanCounted", DataFile(3, 2), "says 3"},
-                    BrokenFile{"NoCountTitle", Header("x") + Header("y"), "\"Liczno\""},
-                    BrokenFile{"CountNotANumber", Header("Liczno") + Header("abc"), "does not begin with a number"},
-                    BrokenFile{"CutHeader", DataFile(0, 0).substr(0, 60), "ends inside header record 3"}),
+                    BrokenFile{"NoCountTitle", HeaderRecord("x") + HeaderRecord("y"), "\"Liczno\""},
+                    BrokenFile{"CountNotANumber", HeaderRecord("Liczno") + HeaderRecord("abc"),
+                               "does not begin with a number"},
+                    BrokenFile{"CutHeader", DataFile(0, 0).substr(0, 60),
+                               "ends inside header record 3"}),
     [](const testing::TestParamInfo<BrokenFile>& info) { return info.param.name; });
 
 TEST(DevSimDataMemory, NameLongerThanEightBytesIsNotListed)

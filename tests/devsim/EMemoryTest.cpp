@@ -1,29 +1,12 @@
-#include "tests/devsim/Frames.h"
 #include "tests/devsim/ScriptedPc.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/Images.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WireFrames.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-using namespace frames;
-
-namespace
-{
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-} // namespace
+using namespace wire;
 
 TEST(DevSimEMemory, UploadAcknowledgesEachStepAndStoresTheFrames)
 {
@@ -31,15 +14,15 @@ TEST(DevSimEMemory, UploadAcknowledgesEachStepAndStoresTheFrames)
     ScriptedPc pc(device.SlavePath());
     // The image's last chunk ends in 0x03 right before the closing ETX, and ETX bytes occur
     // inside the frames: only the ETX after which nothing follows ends a frame.
-    std::string image = Pattern(300, 3);
+    std::string image = SeededPattern(300, 3);
     image.back() = ETX;
     ASSERT_TRUE(pc.Write(Ch(SOH)));
     EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
     ASSERT_TRUE(pc.Write("E2\r"));
     EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
-    ASSERT_TRUE(pc.Write(Frame(image.substr(0, 256))));
+    ASSERT_TRUE(pc.Write(EFrame(image.substr(0, 256))));
     EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
-    ASSERT_TRUE(pc.Write(Frame(image.substr(256))));
+    ASSERT_TRUE(pc.Write(EFrame(image.substr(256))));
     EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
     // Each frame is on disk before its ACK.
     EXPECT_EQ(ReadFile(device.EMemoryPath(2)), image);
@@ -50,7 +33,7 @@ TEST(DevSimEMemory, UploadAcknowledgesEachStepAndStoresTheFrames)
 TEST(DevSimEMemory, DownloadSendsAckPacedFramesThenALoneEtb)
 {
     DevSim device;
-    const std::string memory = Pattern(300, 7);
+    const std::string memory = SeededPattern(300, 7);
     WriteFile(device.EMemoryPath(3), memory);
     ScriptedPc pc(device.SlavePath());
     ASSERT_TRUE(pc.Write(Ch(ENQ)));
@@ -60,9 +43,9 @@ TEST(DevSimEMemory, DownloadSendsAckPacedFramesThenALoneEtb)
     // Nothing comes unasked.
     EXPECT_EQ(pc.Read(1, kSilenceMs), "");
     ASSERT_TRUE(pc.Write(Ch(ACK)));
-    EXPECT_EQ(pc.Read(258, kReplyMs), Frame(memory.substr(0, 256)));
+    EXPECT_EQ(pc.Read(258, kReplyMs), EFrame(memory.substr(0, 256)));
     ASSERT_TRUE(pc.Write(Ch(ACK)));
-    EXPECT_EQ(pc.Read(46, kReplyMs), Frame(memory.substr(256)));
+    EXPECT_EQ(pc.Read(46, kReplyMs), EFrame(memory.substr(256)));
     ASSERT_TRUE(pc.Write(Ch(ACK)));
     EXPECT_EQ(pc.Read(1, kReplyMs), Ch(ETB));
     EXPECT_EQ(pc.Read(1, kSilenceMs), "");

@@ -1,13 +1,13 @@
-#include "tests/devsim/Frames.h"
 #include "tests/devsim/ScriptedPc.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WireFrames.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 
-using namespace frames;
+using namespace wire;
 
 struct ReplyFault
 {
@@ -27,7 +27,8 @@ TEST_P(DevSimReplyFaults, ChangeTheRepliesAsTold)
     ScriptedPc pc(device.SlavePath());
     std::string replies;
     // A reply is waited for while one is expected; beyond that, silence is checked.
-    for (const std::string& request : {Ch(SOH), std::string("E1\r"), Frame("data"), Frame("data")})
+    for (const std::string& request :
+         {Ch(SOH), std::string("E1\r"), EFrame("data"), EFrame("data")})
     {
         ASSERT_TRUE(pc.Write(request));
         replies += pc.Read(1, replies.size() < expected.size() ? kReplyMs : kSilenceMs);
@@ -57,7 +58,7 @@ TEST(DevSimFaults, SilentAtSentByteCutsAReply)
 {
     // Replies: ACK, ACK, then the frame: bytes 3 and 4 (STX and the first data byte) still go.
     DevSim device({"--silent-at", "tx:5"});
-    std::ofstream(device.EMemoryPath(1), std::ios::binary) << "abcdef";
+    WriteFile(device.EMemoryPath(1), "abcdef");
     ScriptedPc pc(device.SlavePath());
     ASSERT_TRUE(pc.Write(Ch(ENQ)));
     ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
@@ -173,6 +174,6 @@ TEST(DevSimFaults, BurstThenSilenceLeavesOnlyTheBurst)
     ASSERT_TRUE(pc.Write(Ch(SOH)));
     ASSERT_EQ(pc.Read(4, kReplyMs), std::string(4, ACK));
     ASSERT_TRUE(pc.Write("E1\r"));
-    ASSERT_TRUE(pc.Write(Frame("data")));
+    ASSERT_TRUE(pc.Write(EFrame("data")));
     EXPECT_EQ(pc.Read(1, kSilenceMs), "");
 }

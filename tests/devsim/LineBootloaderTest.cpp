@@ -1,21 +1,11 @@
 #include "tests/devsim/ScriptedPc.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 const std::string kHex[] = {
     ":10010000214601360121470136007EFE09D2190140\r\n",
     ":100110002146017E17C20001FF5F16002148011928\r\n",

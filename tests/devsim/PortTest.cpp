@@ -1,6 +1,7 @@
-#include "tests/devsim/Frames.h"
 #include "tests/devsim/ScriptedPc.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WireFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
-using namespace frames;
+using namespace wire;
 namespace fs = std::filesystem;
 
 TEST(DevSimPort, AllModeSendsReadyOnlyWhenThePcStaysSilent)
@@ -101,7 +101,7 @@ TEST(DevSimPort, ClosingEtbIsTakenAlsoWhenThePortClosesAtOnce)
         ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << device.LogText();
         ASSERT_TRUE(pc.Write("E1\r"));
         ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
-        ASSERT_TRUE(pc.Write(Frame("z")));
+        ASSERT_TRUE(pc.Write(EFrame("z")));
         ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK));
         ASSERT_TRUE(pc.Write(Ch(ETB)));
     }
@@ -128,7 +128,7 @@ TEST(DevSimPort, LinkDoesNotReplaceAFile)
 {
     TempDir folder;
     const std::string file = folder.Path() + "/device";
-    std::ofstream(file) << "keep";
+    WriteFile(file, "keep");
     EXPECT_THROW(DevSim({"--link", file}), std::runtime_error);
     EXPECT_TRUE(fs::is_regular_file(file));
 }
@@ -183,7 +183,7 @@ TEST(DevSimPort, RequestRightAfterAReopenBelongsToTheNewSession)
             ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << round;
             ASSERT_TRUE(pc.Write("E1\r"));
             ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << round;
-            ASSERT_TRUE(pc.Write(Frame("z")));
+            ASSERT_TRUE(pc.Write(EFrame("z")));
             ASSERT_EQ(pc.Read(1, kReplyMs), Ch(ACK)) << round;
             ASSERT_TRUE(pc.Write(Ch(ETB)));
         }

@@ -2,10 +2,12 @@
 // what the device stores and what lands on disk is what the user sent and asked for.
 #include "config/UserConfigFile.h"
 #include "tests/e2e/Desktop.h"
-#include "tests/e2e/Images.h"
 #include "tests/e2e/LoaderUi.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/Images.h"
+#include "tests/support/SameBytes.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,18 +31,6 @@ int Occurrences(const std::string& text, const std::string& what)
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
         ++found;
     return found;
-}
-
-// Equal bytes; otherwise the sizes and the first difference, not two dumps of binary data.
-::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual)
-{
-    if (expected == actual)
-        return ::testing::AssertionSuccess();
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
-        ++at;
-    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size()
-                                         << ", first difference at offset " << at;
 }
 
 class EndToEnd : public ::testing::Test
@@ -115,7 +105,7 @@ protected:
             for (const Desktop::Window& w : desktop.VisibleWindows(loader->Process().Pid()))
                 std::cerr << "  \"" << w.name << "\" " << w.width << "x" << w.height << "+" << w.x << "+" << w.y
                           << (w.popup ? " popup" : "") << "\n";
-            std::cerr << "Output of the program:\n" << ReadFileBytes(LoaderOutputPath());
+            std::cerr << "Output of the program:\n" << ReadFile(LoaderOutputPath());
         }
         if (device)
             std::cerr << "Log of the device:\n" << device->LogText();
@@ -139,24 +129,25 @@ TEST_F(EndToEnd, UploadsReachEveryMemoryFamily)
     const std::string hexImage = IntelHexImage(binary);
     // Two whole blocks and a short one of 52 bytes.
     const std::string bootImage = RandomImage(2100, 3);
-    WriteFileBytes(FilePath("memory.bin"), eImage);
-    WriteFileBytes(FilePath("lines.hex"), hexImage);
-    WriteFileBytes(FilePath("firmware.bin"), bootImage);
+    WriteFile(FilePath("memory.bin"), eImage);
+    WriteFile(FilePath("lines.hex"), hexImage);
+    WriteFile(FilePath("firmware.bin"), bootImage);
     // The images' folder in another spelling: the chooser starts there and reports it back in its
     // plain form, so the stored folder shows that Open wrote it.
     StartLoader({{"/Settings/Memory", "E1"}, {"/Settings/FileFolder", files.Path() + "/."}});
     Desktop::Screenshot("main-window-after-start");
 
     Upload(FilePath("memory.bin"), "E1: upload complete");
-    EXPECT_TRUE(SameBytes(eImage, ReadFileBytes(device->EMemoryPath(1))));
+    EXPECT_TRUE(SameBytes(eImage, ReadFile(device->EMemoryPath(1))));
 
     loader->ChooseMemory(LoaderUi::kLineBootloader);
     Upload(FilePath("lines.hex"), "line bootloader: image complete");
-    EXPECT_TRUE(SameBytes(hexImage, ReadFileBytes(device->LineImagePath())));
+    EXPECT_TRUE(SameBytes(hexImage, ReadFile(device->LineImagePath())));
 
     loader->ChooseMemory(LoaderUi::kBlockBootloader);
     Upload(FilePath("firmware.bin"), "block bootloader: end block received");
-    EXPECT_TRUE(SameBytes(StoredBlockImage(bootImage), ReadFileBytes(device->BootImagePath("firmware.bin"))));
+    EXPECT_TRUE(
+        SameBytes(StoredBlockImage(bootImage), ReadFile(device->BootImagePath("firmware.bin"))));
     loader->WaitForResultText(kTransferMs);
     Desktop::Screenshot("main-window-after-upload");
 
@@ -197,7 +188,8 @@ TEST_F(EndToEnd, FileListDownloadFillsTheChosenFolder)
         expected.insert(name + ".txt");
     EXPECT_EQ(expected, received);
     for (const std::string& name : deviceFiles)
-        EXPECT_TRUE(SameBytes(ReadFileBytes(device->DataFilePath(name)), ReadFileBytes(folder + "/" + name + ".txt")))
+        EXPECT_TRUE(
+            SameBytes(ReadFile(device->DataFilePath(name)), ReadFile(folder + "/" + name + ".txt")))
             << name;
 
     ExitAndExpectEnd();
@@ -211,7 +203,7 @@ TEST_F(EndToEnd, ClosingDuringAnUploadLetsItFinishThenEnds)
     // About 1 ms a byte: the upload takes some 6 s, time enough to close the window during it.
     StartDevice({"--baud", "9600"});
     const std::string image = RandomImage(6000, 4);
-    WriteFileBytes(FilePath("slow.bin"), image);
+    WriteFile(FilePath("slow.bin"), image);
     StartLoader({{"/Settings/Memory", "E2"}});
 
     loader->OpenImage(FilePath("slow.bin"));
@@ -227,7 +219,7 @@ TEST_F(EndToEnd, ClosingDuringAnUploadLetsItFinishThenEnds)
     EXPECT_EQ(0, loader->Process().ExitStatus());
     // The upload ran to its end before the program ended: the whole image is stored, the closing
     // ETB came, and the port was closed after that.
-    EXPECT_TRUE(SameBytes(image, ReadFileBytes(device->EMemoryPath(2))));
+    EXPECT_TRUE(SameBytes(image, ReadFile(device->EMemoryPath(2))));
     const std::string log = device->LogText();
     const std::size_t complete = log.find("E2: upload complete");
     ASSERT_NE(std::string::npos, complete);

@@ -1,6 +1,7 @@
 #include "tests/faults/Streams.h"
 
 #include "tests/faults/Transfers.h"
+#include "tests/support/WireFrames.h"
 
 #include <cstdio>
 
@@ -16,7 +17,7 @@ std::string Entry(std::uint64_t i)
 
 std::string Frame(std::uint64_t i)
 {
-    std::string frame = "\x02" + Pattern(256) + "\x03";
+    std::string frame = wire::EFrame(Pattern(256));
     frame[1] = static_cast<char>(i);
     return frame;
 }

@@ -1,97 +1,14 @@
 #include "tests/faults/Transfers.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace faults
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
-std::string Pattern(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    return bytes;
-}
-
-::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual)
-{
-    if (expected == actual)
-        return ::testing::AssertionSuccess();
-    const auto differ = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
-    return ::testing::AssertionFailure()
-           << actual.size() << " bytes where " << expected.size() << " were expected, first "
-           << "difference at offset " << (differ.first - expected.begin());
-}
-
-std::string HeaderRecord(const std::string& text)
-{
-    std::string record = text;
-    record.resize(23, ' ');
-    return record + "\r\n";
-}
-
-std::string DataFile(int count, unsigned char seed)
-{
-    std::string file = HeaderRecord("QL-7 test") + HeaderRecord("Liczno pomiarow") +
-                       HeaderRecord(std::to_string(count)) + HeaderRecord("Pomiary") +
-                       HeaderRecord("Nr  Wartosc");
-    for (int i = 0; i < count; ++i)
-        for (int b = 0; b < 12; ++b)
-            file.push_back(static_cast<char>(seed + i * 12 + b));
-    return file;
-}
-
 namespace
 {
 const char* const kLineMemory = "Bootloader K, M, R series";
 const char* const kBlockMemory = "Bootloader QL series";
 const char* const kDataMemory = "Data QL series";
-
-// An Intel HEX image of count data records of 16 bytes (45-byte lines), then the end record.
-std::string HexImage(int count)
-{
-    std::string image;
-    char text[64];
-    for (int r = 0; r < count; ++r)
-    {
-        const unsigned address = static_cast<unsigned>(r) * 16;
-        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
-        std::snprintf(text, sizeof text, ":10%04X00", address);
-        image += text;
-        for (int i = 0; i < 16; ++i)
-        {
-            const unsigned byte = (address + static_cast<unsigned>(i) * 37) & 0xFF;
-            sum += byte;
-            std::snprintf(text, sizeof text, "%02X", byte);
-            image += text;
-        }
-        std::snprintf(text, sizeof text, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        image += text;
-    }
-    return image + ":00000001FF\r\n";
-}
 
 std::string Describe(const std::string& got, const std::string& wanted)
 {

@@ -2,7 +2,11 @@
 
 #include "protocol/LongProtocol.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/DeviceRecords.h"
+#include "tests/support/Images.h"
+#include "tests/support/SameBytes.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -80,19 +84,6 @@ inline void PrintTo(const TransferKind& kind, std::ostream* out)
 {
     *out << kind.id;
 }
-
-// Helpers shared with the other fault tests.
-std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);
-void WriteFile(const std::string& path, const std::string& content);
-// Every byte value, shifting from one 256-byte stretch to the next, control characters included.
-std::string Pattern(std::size_t size);
-// A data file as the device stores it: five header records, then count 12-byte measurements.
-std::string DataFile(int count, unsigned char seed);
-// Equal bytes; otherwise the sizes and the first offset where they differ, not the bytes.
-::testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual);
-// A 25-byte header record.
-std::string HeaderRecord(const std::string& text);
 
 constexpr int kOk = 0;
 } // namespace faults

@@ -4,6 +4,7 @@
 #include "link/ctb/SerialPort.h"
 #include "tests/gui/support/GuiTest.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -28,7 +29,7 @@ public:
     {
         for (int n = 1; n <= 16; ++n)
         {
-            const std::string name = "MIROLAN_COM" + std::to_string(n);
+            const std::string name = ComVariable(n);
             const std::string path = n == 1   ? com1.SlavePath()
                                      : n == 3 ? com3.SlavePath()
                                               : "/nonexistent/mirolan-com" + std::to_string(n);
@@ -38,7 +39,7 @@ public:
     ~TwoPorts()
     {
         for (int n = 1; n <= 16; ++n)
-            unsetenv(("MIROLAN_COM" + std::to_string(n)).c_str());
+            unsetenv(ComVariable(n).c_str());
     }
     const std::string& Com1() const { return com1.SlavePath(); }
     const std::string& Com3() const { return com3.SlavePath(); }

@@ -3,6 +3,7 @@
 #include "tests/gui/support/GuiTest.h"
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <wx/dialog.h>
 #include <wx/progdlg.h>
@@ -37,25 +38,23 @@ public:
     ~PortMap()
     {
         for (int n = 1; n <= 16; ++n)
-            unsetenv(Name(n).c_str());
+            unsetenv(ComVariable(n).c_str());
     }
     const std::string& Path(int n) { return m_ports.at(n)->SlavePath(); }
     // A device on port n from now on.
     void Plug(int n)
     {
         m_ports[n] = std::make_unique<PtyPair>();
-        setenv(Name(n).c_str(), m_ports[n]->SlavePath().c_str(), 1);
+        setenv(ComVariable(n).c_str(), m_ports[n]->SlavePath().c_str(), 1);
     }
     // Nothing on port n from now on.
     void Unplug(int n)
     {
         m_ports.erase(n);
-        setenv(Name(n).c_str(), ("/nonexistent/mirolan-com" + std::to_string(n)).c_str(), 1);
+        setenv(ComVariable(n).c_str(), ("/nonexistent/mirolan-com" + std::to_string(n)).c_str(), 1);
     }
 
 private:
-    static std::string Name(int n) { return "MIROLAN_COM" + std::to_string(n); }
-
     std::map<int, std::unique_ptr<PtyPair>> m_ports;
 };
 
@@ -322,8 +321,8 @@ TEST_F(PortChoiceTest, ReprobeOfAnEmptyListSelectsTheFirstPort)
 TEST_F(PortChoiceTest, TheTooltipNamesTheDeviceBehindTheSelectedPort)
 {
     FakeSysfs tree;
-    setenv("MIROLAN_SYSFS_ROOT", tree.Sys().c_str(), 1);
-    setenv("MIROLAN_DEV_ROOT", tree.Dev().c_str(), 1);
+    const ScopedEnv roots(
+        EnvValues{{"MIROLAN_SYSFS_ROOT", tree.Sys()}, {"MIROLAN_DEV_ROOT", tree.Dev()}});
     PortMap ports{2, 5};
     wxPortChoice* choice = Build();
     // COM5 on the adapter, by its stable name; COM2 on a pseudo-terminal sysfs knows nothing of.
@@ -339,6 +338,4 @@ TEST_F(PortChoiceTest, TheTooltipNamesTheDeviceBehindTheSelectedPort)
     choice->GetEventHandler()->ProcessEvent(chosen);
     EXPECT_EQ("COM2: " + ports.Path(2), choice->GetToolTipText().utf8_string());
     EXPECT_EQ((std::vector<wxString>{"COM2", "COM5"}), Entries(choice));
-    unsetenv("MIROLAN_SYSFS_ROOT");
-    unsetenv("MIROLAN_DEV_ROOT");
 }

@@ -3,7 +3,8 @@
 #include "app/MainFrm.h"
 #include "config/UserConfigFile.h"
 #include "tests/gui/support/GuiTest.h"
-#include "tests/link/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <wx/statusbr.h>
 
@@ -14,7 +15,7 @@ TEST(WindowSettingsNote, AFolderThatCannotBeMadeIsSaidOnceAndTheSettingsStillHol
     TempHome home;
     // Below a plain file no folder can be made, not even by root.
     const std::string file = home.Path() + "/file";
-    std::ofstream(file) << "a file";
+    WriteFile(file, "a file");
     const ScopedEnv config("XDG_CONFIG_HOME", (file + "/config").c_str());
     TakeUserConfigNote(); // nothing left from before
     wxPortChoice::SetProbeWaitMs(0);

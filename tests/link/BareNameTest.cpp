@@ -1,7 +1,8 @@
 // Bare port names: which names stand for a serial device, and the device path each gives.
 #include "link/PortDiscovery.h"
-#include "tests/link/ScopedEnv.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST_F(BareNamesInDev, StandForTheirDevicesWhetherPluggedInOrNot)
     // What a udev rule makes for an adapter, and links to what is no serial device.
     fs::create_symlink("ttyUSB0", dev / "mirolan-0");
     for (const char* node : {"ptmx", "null", "console", "tty"})
-        std::ofstream(dev / node) << "";
+        WriteFile(dev / node, "");
     fs::create_symlink("null", dev / "mirolan-1");
     const std::string byId = (dev / "serial/by-id").string() + "/";
     const std::string unplugged = "usb-FTDI_FT232R_USB_UART_B99-if00-port0";

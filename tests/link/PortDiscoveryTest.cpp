@@ -1,7 +1,7 @@
 // Port discovery over a fake sysfs and /dev.
 #include "link/PortDiscovery.h"
-#include "tests/link/ScopedEnv.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +10,12 @@ namespace
 class PortDiscoveryTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // Only the table and what a test sets point the COM numbers anywhere.
-        for (int n = 1; n <= 16; ++n)
-            unsetenv(("MIROLAN_COM" + std::to_string(n)).c_str());
-    }
     FakeSysfs tree;
     ScopedEnv sys{"MIROLAN_SYSFS_ROOT", tree.Sys().c_str()};
     ScopedEnv dev{"MIROLAN_DEV_ROOT", tree.Dev().c_str()};
     ScopedEnv home{"XDG_CONFIG_HOME", "/nonexistent/mirolan-config"};
+    // Only the table and what a test sets point the COM numbers anywhere.
+    ScopedEnv noPorts{NoComVariables()};
 };
 } // namespace
 

@@ -1,28 +1,15 @@
 #include "config/UserConfigFile.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
-#include "tests/link/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace
 {
-// Clears MIROLAN_COM1 ... MIROLAN_COM16 for the test, whatever the caller's shell holds.
-struct NoPortVariables
-{
-    NoPortVariables()
-    {
-        for (int port = 1; port <= ctb::kPortCount; ++port)
-            vars.push_back(
-                std::make_unique<ScopedEnv>(("MIROLAN_COM" + std::to_string(port)).c_str(), nullptr));
-    }
-    std::vector<std::unique_ptr<ScopedEnv>> vars;
-};
-
 void WriteSetting(const char* key, const char* value)
 {
     auto file = OpenUserConfigFile();
@@ -34,7 +21,7 @@ void WriteSetting(const char* key, const char* value)
 TEST(PortNames, EachPortStandsForItsDeviceByDefault)
 {
     TempHome home;
-    NoPortVariables clean;
+    const ScopedEnv clean{NoComVariables()};
     const char* const expected[] = {
         "/dev/ttyS0",   "/dev/ttyS1",   "/dev/ttyS2",   "/dev/ttyS3",
         "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/ttyUSB3",
@@ -58,7 +45,7 @@ TEST(PortNames, EachPortStandsForItsDeviceByDefault)
 TEST(PortNames, NamesThatAreAcceptedAndNamesThatAreNot)
 {
     TempHome home;
-    NoPortVariables clean;
+    const ScopedEnv clean{NoComVariables()};
     const struct
     {
         const char* name;
@@ -96,7 +83,7 @@ TEST(PortNames, ADevicePathIsTakenAsItself)
 TEST(PortNames, EnvironmentWinsOverTheSettingWhichWinsOverTheTable)
 {
     TempHome home;
-    NoPortVariables clean;
+    const ScopedEnv clean{NoComVariables()};
     WriteSetting("/Ports/COM3", "/dev/serial/by-id/usb-device-if00");
     WriteSetting("/Ports/COM5", "ttyUSB9");
     WriteSetting("/Ports/COM6", "   ");

@@ -2,8 +2,8 @@
 #include "link/ctb/LineSettings.h"
 #include "link/ctb/SerialPort.h"
 #include "tests/link/LineProbe.h"
-#include "tests/link/ScopedEnv.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "link/SerialPort.h"
 #include "link/ctb/DeviceNames.h"
-#include "tests/link/ScopedEnv.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,10 @@
 #include "link/SerialPort.h"
 #include "protocol/LongProtocol.h"
 #include "tests/support/DevSim.h"
+#include "tests/support/DeviceRecords.h"
 #include "tests/support/ReportSink.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,37 +22,6 @@ namespace
 // The simulated device answers at once; these only bound the waits for silence.
 constexpr long kOrderTimeout = 150;
 constexpr long kReadTimeout = 150;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string Header(const std::string& text)
-{
-    std::string record = text;
-    record.resize(23, ' ');
-    return record + "\r\n";
-}
-
-// A data file as the device stores it: header records, then count measurement records holding
-// every byte value, zero included.
-std::string DataFile(int count, unsigned char seed)
-{
-    std::string file = Header("QL-7 test") + Header("Liczno pomiarow") +
-                       Header(std::to_string(count)) + Header("Pomiary") +
-                       Header("Nr  Wartosc");
-    for (int i = 0; i < count; ++i)
-        for (int b = 0; b < 12; ++b)
-            file.push_back(static_cast<char>(seed + i * 12 + b));
-    return file;
-}
 
 // The path the file selection builds for a listed name.
 wxString TargetFor(const std::string& folder, const wxString& name)

@@ -1,8 +1,10 @@
 // The download's target file: replaced only by a committed download, never left half-written.
-#include "protocol/DownloadTarget.h"
 #include "link/ctb/UniqueFd.h"
+#include "protocol/DownloadTarget.h"
 #include "tests/support/ChildWait.h"
+#include "tests/support/Images.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,27 +29,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0644)
-{
-    std::ofstream(path, std::ios::binary) << content;
-    ::chmod(path.c_str(), mode);
-}
-
-// Every byte value, NUL and bytes that are not UTF-8 included.
-std::string Bytes(size_t count, int seed = 0)
-{
-    std::string bytes(count, '\0');
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) & 0xff);
-    return bytes;
-}
 
 const std::string kOld = std::string("old\0content\xfe\n", 14);
 
@@ -182,7 +163,7 @@ TEST_F(DownloadTargetTest, CommittedContentIsExactlyWhatWasWritten)
         ASSERT_TRUE(target.Open(path));
         for (size_t size : cases[c])
         {
-            const std::string piece = Bytes(size, static_cast<int>(expected.size()));
+            const std::string piece = SeededPattern(size, static_cast<unsigned>(expected.size()));
             ASSERT_TRUE(target.Write(piece.data(), piece.size()));
             expected += piece;
         }
@@ -240,7 +221,7 @@ TEST_F(DownloadTargetTest, ExistingFileIsReplacedAndKeepsItsMode)
         SCOPED_TRACE("mode " + std::to_string(mode));
         const std::string path = At("old" + std::to_string(mode) + ".bin");
         WriteFile(path, kOld, mode);
-        const std::string content = Bytes(70000);
+        const std::string content = Pattern(70000);
         DownloadTarget target;
         ASSERT_TRUE(target.Open(path));
         ASSERT_TRUE(target.Write(content.data(), content.size()));
@@ -396,7 +377,7 @@ TEST_F(DownloadTargetTest, WithoutCommitTheTargetStaysAsItWas)
             if (existing)
                 WriteFile(path, kOld, 0640);
             const ino_t inode = InodeOf(path);
-            const std::string content = Bytes(100000);
+            const std::string content = Pattern(100000);
             {
                 DownloadTarget target(kind);
                 ASSERT_TRUE(target.Open(path));
@@ -621,7 +602,7 @@ TEST_F(DownloadTargetTest, FailedWriteLeavesTheTargetAsItWas)
                 DownloadTarget target;
                 if (!target.OpenBytes(path))
                     return 11;
-                const std::string piece = Bytes(c.size);
+                const std::string piece = Pattern(c.size);
                 bool wrote = true;
                 for (size_t i = 0; i < c.pieces && wrote; ++i)
                     wrote = target.Write(piece.data(), piece.size());
@@ -659,7 +640,7 @@ TEST_F(DownloadTargetTest, StopSignalRemovesTemporariesAndEndsTheProcess)
             DownloadTarget first(how), second(how);
             if (!first.OpenBytes(existing) || !second.OpenBytes(missing))
                 return 10;
-            const std::string content = Bytes(100000);
+            const std::string content = Pattern(100000);
             first.Write(content.data(), content.size());
             second.Write(content.data(), content.size());
             ::raise(signal);
@@ -747,7 +728,7 @@ TEST_F(DownloadTargetTest, KilledProcessLeavesNothingBehind)
         DownloadTarget first, second;
         if (!first.OpenBytes(At("old.bin")) || !second.OpenBytes(At("new.bin")))
             return 10;
-        const std::string content = Bytes(100000);
+        const std::string content = Pattern(100000);
         first.Write(content.data(), content.size());
         second.Write(content.data(), content.size());
         ::raise(SIGKILL);
@@ -771,7 +752,7 @@ TEST_F(DownloadTargetTest, UnnamedFileIsWrittenInPlace)
             GTEST_SKIP() << "no unnamed files here: " << std::strerror(errno);
         ASSERT_EQ(::write(file.get(), "stale and longer", 16), 16);
         const std::string path = "/proc/self/fd/" + std::to_string(file.get());
-        const std::string content = Bytes(70000);
+        const std::string content = Pattern(70000);
         {
             DownloadTarget target;
             ASSERT_TRUE(target.Open(wxString(path)));

@@ -1,8 +1,11 @@
 // download against a scripted channel: the data memory's records and the E-memories' frames.
 #include "protocol/LongProtocol.h"
+#include "tests/support/DeviceRecords.h"
 #include "tests/support/FakeInterface.h"
 #include "tests/support/ReportSink.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WireFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,51 +20,14 @@ namespace
 constexpr long kOrderTimeout = 30;
 constexpr long kReadTimeout = 70;
 const char* const kData = "Data QL series";
-const char kAck = 0x06, kEnq = 0x05, kEtb = 0x17, kStx = 0x02, kEtx = 0x03;
-
-std::string Header(const std::string& text)
-{
-    std::string record = text;
-    record.resize(25, ' ');
-    return record;
-}
-
-std::string Measurement(int i)
-{
-    std::string record = "M" + std::to_string(i);
-    record.resize(11, ' ');
-    return record + '\n';
-}
-
-std::string Measurements(int from, int to)
-{
-    std::string records;
-    for (int i = from; i <= to; ++i)
-        records += Measurement(i);
-    return records;
-}
+using namespace wire;
 
 // Everything a data file holds up to its measurements, with the given count record.
 std::string Headers(const std::string& count)
 {
-    return Header("Device QL-7") + Header("Serial 0042") + Header("Liczno pomiarow:") +
-           Header(count) + Header("Pomiary") + Header("Nr  Wartosc  Jedn");
-}
-
-std::string Frame(const std::string& payload)
-{
-    return kStx + payload + kEtx;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
+    return HeaderRecord("Device QL-7", "") + HeaderRecord("Serial 0042", "") +
+           HeaderRecord("Liczno pomiarow:", "") + HeaderRecord(count, "") +
+           HeaderRecord("Pomiary", "") + HeaderRecord("Nr  Wartosc  Jedn", "");
 }
 
 class DownloadTest : public ::testing::Test
@@ -197,7 +163,7 @@ TEST_F(DownloadTest, SilenceBeforeTheCountIsReachedIsADataError)
     const std::vector<std::string> streams = {
         Headers("5") + Measurements(1, 3),
         Headers("5"),
-        Header("Liczno") + Header("5"),
+        HeaderRecord("Liczno", "") + HeaderRecord("5", ""),
         // Beyond 32 bits the count stays large: it does not wrap round to 2.
         Headers("4294967298") + Measurements(1, 3),
     };
@@ -225,9 +191,9 @@ TEST_F(DownloadTest, RecordCutByAPauseIsADataError)
         FakeInterface channel;
         CLongProtocol data(nullptr);
         data.SetInterface(&channel);
-        const std::string first = Measurement(1);
+        const std::string first = Measurements(1, 1);
         channel.Feed(Headers(count) + first.substr(0, 5));
-        channel.Feed(first.substr(5) + Measurement(2) + Measurement(3));
+        channel.Feed(first.substr(5) + Measurements(2, 2) + Measurements(3, 3));
         EXPECT_EQ(data.download(kData, Target(), kOrderTimeout, kReadTimeout), DOWNLOAD_DATA_ERROR);
         EXPECT_FALSE(std::filesystem::exists(Target()));
     }
@@ -238,23 +204,23 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
     std::string full;
     for (int i = 0; i < 256; ++i)
         full.push_back(static_cast<char>(i));
-    fake.Feed(std::string(1, kAck));
-    fake.Feed(std::string(1, kAck));
-    fake.Feed(Frame(full));
-    fake.Feed(Frame("")); // acknowledged, nothing stored
-    fake.Feed(Frame("abc"));
-    fake.Feed(std::string(1, kEtb));
-    fake.Feed(Frame("never asked for"));
+    fake.Feed(std::string(1, ACK));
+    fake.Feed(std::string(1, ACK));
+    fake.Feed(EFrame(full));
+    fake.Feed(EFrame("")); // acknowledged, nothing stored
+    fake.Feed(EFrame("abc"));
+    fake.Feed(std::string(1, ETB));
+    fake.Feed(EFrame("never asked for"));
     EXPECT_EQ(Download("E2", Target("E2.bin")), DOWNLOAD_OK);
     ExpectFramed();
     EXPECT_EQ(ReadFile(Target("E2.bin")), full + "abc");
 
     const auto writes = fake.Writes();
-    std::vector<std::string> expected = {std::string(1, kEnq), std::string("E2\r")};
-    expected.insert(expected.end(), 4, std::string(1, kAck));
+    std::vector<std::string> expected = {std::string(1, ENQ), std::string("E2\r")};
+    expected.insert(expected.end(), 4, std::string(1, ACK));
     EXPECT_EQ(writes, expected);
     for (const auto& call : fake.Calls())
-        if (call.kind == FakeInterface::Call::SendAndRead && call.out == std::string(1, kAck))
+        if (call.kind == FakeInterface::Call::SendAndRead && call.out == std::string(1, ACK))
         {
             EXPECT_EQ(call.wanted, 258u);
             EXPECT_EQ(call.timeout, kReadTimeout);
@@ -268,10 +234,10 @@ TEST_F(DownloadTest, EMemoryFramesAreStoredWithoutTheirFramingBytes)
 // Only the device's ETB ends the image: silence before it leaves an image that may be cut.
 TEST_F(DownloadTest, EMemorySilenceBeforeEtbIsADataError)
 {
-    fake.Feed(std::string(1, kAck));
-    fake.Feed(std::string(1, kAck));
-    fake.Feed(Frame("one"));
-    fake.Feed(Frame("two"));
+    fake.Feed(std::string(1, ACK));
+    fake.Feed(std::string(1, ACK));
+    fake.Feed(EFrame("one"));
+    fake.Feed(EFrame("two"));
     EXPECT_EQ(Download("E", Target("E.bin")), DOWNLOAD_DATA_ERROR);
     ExpectFramed();
     EXPECT_FALSE(std::filesystem::exists(Target("E.bin")));
@@ -291,8 +257,8 @@ TEST_F(DownloadTest, HandshakeFailureLeavesTargetUntouched)
     const std::vector<Case> cases = {
         {{}, DOWNLOAD_ENQ_ERROR, 1},
         {{"\x15"}, DOWNLOAD_ENQ_ERROR, 1},
-        {{std::string(1, kAck)}, DOWNLOAD_EX_ERROR, 2},
-        {{std::string(1, kAck), "E"}, DOWNLOAD_EX_ERROR, 2},
+        {{std::string(1, ACK)}, DOWNLOAD_EX_ERROR, 2},
+        {{std::string(1, ACK), "E"}, DOWNLOAD_EX_ERROR, 2},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {
@@ -330,7 +296,7 @@ TEST_F(DownloadTest, OtherMemoriesExchangeNothingAndLeaveTheTarget)
         FakeInterface channel;
         CLongProtocol other(nullptr);
         other.SetInterface(&channel);
-        channel.Feed(std::string(1, kAck));
+        channel.Feed(std::string(1, ACK));
         EXPECT_EQ(other.download(memory, existing, kOrderTimeout, kReadTimeout), DOWNLOAD_OK);
         EXPECT_EQ(other.download(memory, Target("new.txt"), kOrderTimeout, kReadTimeout),
                   DOWNLOAD_OK);
@@ -371,9 +337,9 @@ TEST_F(DownloadTest, TargetThatCannotBeCreatedIsAFileError)
     FakeInterface channel;
     CLongProtocol eMemory(nullptr);
     eMemory.SetInterface(&channel);
-    channel.Feed(std::string(1, kAck));
-    channel.Feed(std::string(1, kAck));
-    channel.Feed(Frame("data"));
+    channel.Feed(std::string(1, ACK));
+    channel.Feed(std::string(1, ACK));
+    channel.Feed(EFrame("data"));
     EXPECT_EQ(eMemory.download("E3", missing, kOrderTimeout, kReadTimeout), DOWNLOAD_FILE_ERROR);
     EXPECT_TRUE(channel.Calls().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/no such folder"));
@@ -390,7 +356,7 @@ TEST_F(DownloadTest, TargetThatIsNoRegularFileIsAFileError)
         FakeInterface channel;
         CLongProtocol other(nullptr);
         other.SetInterface(&channel);
-        channel.Feed(std::string(1, kAck));
+        channel.Feed(std::string(1, ACK));
         EXPECT_EQ(other.download(memory, "/dev/full", kOrderTimeout, kReadTimeout),
                   DOWNLOAD_FILE_ERROR);
         EXPECT_TRUE(channel.Calls().empty());

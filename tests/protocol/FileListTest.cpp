@@ -1,5 +1,6 @@
 // The data memory's file list ("OSK") against a scripted channel.
 #include "protocol/LongProtocol.h"
+#include "tests/support/DeviceRecords.h"
 #include "tests/support/FakeInterface.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@ namespace
 {
 constexpr long kOrderTimeout = 30;
 constexpr long kReadTimeout = 70;
-
-// A 13-byte entry: the 8 name bytes as given (padded with blanks), then 5 bytes the PC ignores.
-std::string Entry(const std::string& name, const std::string& tail = "12345")
-{
-    std::string entry = name;
-    entry.resize(8, ' ');
-    return entry + tail;
-}
 
 std::vector<std::string> BytesOf(const wxArrayString& list)
 {
@@ -100,9 +93,9 @@ TEST_F(FileListTest, FailingConnectLeavesListAndSendsNothing)
 
 TEST_F(FileListTest, EntryNamesAreCutAtZeroAndTrimmedOnTheRight)
 {
-    fake.Feed(Entry("ABC") + Entry("  LEAD") + Entry(Bytes({'A', 'B', 0, 'C', 'D'})) +
-              Entry("TAB\t \r\n") + Entry("") + Entry(Bytes({0, 'X', 'Y'})) +
-              Entry("FULLNAME", Bytes({0, 0, 0, 0, 0})) + Entry("LOG.DAT"));
+    fake.Feed(ListEntry("ABC") + ListEntry("  LEAD") + ListEntry(Bytes({'A', 'B', 0, 'C', 'D'})) +
+              ListEntry("TAB\t \r\n") + ListEntry("") + ListEntry(Bytes({0, 'X', 'Y'})) +
+              ListEntry("FULLNAME", Bytes({0, 0, 0, 0, 0})) + ListEntry("LOG.DAT"));
     EXPECT_EQ(Fetch(), 0);
     ExpectFramed();
     // Blank names stay in the list, in their place: the reader of the list decides about them.
@@ -113,7 +106,7 @@ TEST_F(FileListTest, EntryNamesAreCutAtZeroAndTrimmedOnTheRight)
 TEST_F(FileListTest, NamesWithHighBytesKeepTheirBytes)
 {
     const std::string name = Bytes({'P', 0xE9, 0xB1, 0x80, 0xFF});
-    fake.Feed(Entry(name));
+    fake.Feed(ListEntry(name));
     EXPECT_EQ(Fetch(), 0);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].length(), name.size());
@@ -122,14 +115,14 @@ TEST_F(FileListTest, NamesWithHighBytesKeepTheirBytes)
 
 TEST_F(FileListTest, EmptyReadsEndTheListAndCountAgainAfterAnEntry)
 {
-    fake.Feed(Entry("A"));
+    fake.Feed(ListEntry("A"));
     fake.FeedSilence();
     fake.FeedSilence();
-    fake.Feed(Entry("B"));
+    fake.Feed(ListEntry("B"));
     fake.FeedSilence();
     fake.FeedSilence();
     fake.FeedSilence();
-    fake.Feed(Entry("NEVER"));
+    fake.Feed(ListEntry("NEVER"));
     EXPECT_EQ(Fetch(), 0);
     ExpectFramed();
     EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"A", "B"}));
@@ -141,10 +134,10 @@ TEST_F(FileListTest, EmptyReadsEndTheListAndCountAgainAfterAnEntry)
 // trusted: the reading stops there.
 TEST_F(FileListTest, ShortReplyWithBytesFailsTheList)
 {
-    const std::string first = Entry("ABCDEFGH", "12345");
-    fake.Feed(Entry("A"));
+    const std::string first = ListEntry("ABCDEFGH", "12345");
+    fake.Feed(ListEntry("A"));
     fake.Feed(first.substr(0, 5));
-    fake.Feed(first.substr(5) + Entry("C"));
+    fake.Feed(first.substr(5) + ListEntry("C"));
     EXPECT_EQ(Fetch(), DOWNLOAD_DATA_ERROR);
     ExpectFramed();
     EXPECT_EQ(ReadSizes(), (std::vector<size_t>{13, 5}));
@@ -155,10 +148,11 @@ TEST_F(FileListTest, ShortReplyWithBytesFailsTheList)
 // in the list but apart, each with why, so that the window and the command line can say so.
 TEST_F(FileListTest, NamesThatMustNotBecomeFilesAreKeptApartWithTheirReasons)
 {
-    fake.Feed(Entry("../evil") + Entry("KEEP1") + Entry("a/b") + Entry("/") + Entry(".") +
-              Entry("..") + Entry("..   ") + Entry(Bytes({'.', '.', 0, '/'})) + Entry("...") +
-              Entry(".x") + Entry(".profile") + Entry("ESC\x1b[2J") + Entry("KEEP2") +
-              Entry("K") + Entry("K.txt") + Entry("DEL\x7f"));
+    fake.Feed(ListEntry("../evil") + ListEntry("KEEP1") + ListEntry("a/b") + ListEntry("/") +
+              ListEntry(".") + ListEntry("..") + ListEntry("..   ") +
+              ListEntry(Bytes({'.', '.', 0, '/'})) + ListEntry("...") + ListEntry(".x") +
+              ListEntry(".profile") + ListEntry("ESC\x1b[2J") + ListEntry("KEEP2") +
+              ListEntry("K") + ListEntry("K.txt") + ListEntry("DEL\x7f"));
     EXPECT_EQ(Fetch(), 0);
     ExpectFramed();
     EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"KEEP1", "KEEP2", "K"}));
@@ -187,7 +181,7 @@ TEST_F(FileListTest, NamesThatMustNotBecomeFilesAreKeptApartWithTheirReasons)
                        }));
 
     // The next list starts afresh.
-    fake.Feed(Entry("OTHER"));
+    fake.Feed(ListEntry("OTHER"));
     EXPECT_EQ(Fetch(), 0);
     EXPECT_EQ(BytesOf(list), (std::vector<std::string>{"OTHER"}));
     EXPECT_TRUE(protocol.RefusedNames().empty());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 
 namespace upload_test
@@ -179,11 +180,7 @@ TEST_F(UploadTest, LineBootloaderTellsHowMuchOfTheImageWentOut)
     {
         FakeInterface device;
         protocol.SetInterface(&device);
-        size_t index = 0;
-        device.Respond([&](const std::string&) {
-            const auto it = c.special.find(index++);
-            return it != c.special.end() ? it->second : std::string("f1\r\n");
-        });
+        device.Respond(Answers("f1\r\n", c.special));
         EXPECT_EQ(UPLOAD_OK, Upload(kLine, MakeImage(kLines + "\x1A"))) << c.label;
         EXPECT_EQ(4u, protocol.ImageLines()) << c.label;
         EXPECT_EQ(c.lines, protocol.LinesSent()) << c.label;

@@ -3,8 +3,11 @@
 // failure that leaves an existing target as it was, and no device can keep an operation going
 // past its bounds.
 #include "protocol/LongProtocol.h"
+#include "tests/support/DeviceRecords.h"
 #include "tests/support/FakeInterface.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WireFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -24,20 +27,9 @@ constexpr long kOrderTimeout = 30;
 constexpr long kWriteTimeout = 70;
 constexpr long kReadTimeout = 50;
 const char* const kData = "Data QL series";
-constexpr char ENQ = 0x05, ACK = 0x06, STX = 0x02, ETX = 0x03, ETB = 0x17, NAK = 0x15;
+using namespace wire;
 const std::string kAck(1, ACK);
 const std::string kOld = "the file as the user left it";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // File names are bytes: taken as the programs take them.
 wxString PathOf(const std::string& bytes)
@@ -45,41 +37,10 @@ wxString PathOf(const std::string& bytes)
     return wxString(bytes.c_str(), wxConvFile);
 }
 
-std::string Frame(const std::string& payload)
-{
-    return STX + payload + ETX;
-}
-
-std::string Header(const std::string& text)
-{
-    std::string record = text;
-    record.resize(25, ' ');
-    return record;
-}
-
 std::string Headers(const std::string& count)
 {
-    return Header("Device QL-7") + Header("Liczno pomiarow:") + Header(count) +
-           Header("Pomiary") + Header("Nr  Wartosc");
-}
-
-std::string Measurements(int count)
-{
-    std::string records;
-    for (int i = 1; i <= count; ++i)
-    {
-        std::string record = "M" + std::to_string(i);
-        record.resize(11, ' ');
-        records += record + '\n';
-    }
-    return records;
-}
-
-std::string Entry(const std::string& name)
-{
-    std::string entry = name;
-    entry.resize(8, ' ');
-    return entry + "    3";
+    return HeaderRecord("Device QL-7", "") + HeaderRecord("Liczno pomiarow:", "") +
+           HeaderRecord(count, "") + HeaderRecord("Pomiary", "") + HeaderRecord("Nr  Wartosc", "");
 }
 
 // What a script item stands for: bytes that arrive together, silence, or the port going away.
@@ -188,14 +149,14 @@ TEST_F(ProofTest, NamesThatAreNoUtf8AreTheFilesTheyName)
     EXPECT_EQ(protocol.upload("E1", PathOf(image), kOrderTimeout, kWriteTimeout), UPLOAD_OK);
     const std::vector<std::string> writes = fake.Writes();
     ASSERT_EQ(writes.size(), 4u);
-    EXPECT_EQ(writes[2], Frame("payload"));
+    EXPECT_EQ(writes[2], EFrame("payload"));
 
     FakeInterface device;
     CLongProtocol download(nullptr);
     download.SetInterface(&device);
     device.Feed(kAck);
     device.Feed(kAck);
-    device.Feed(Frame("E2 image"));
+    device.Feed(EFrame("E2 image"));
     device.Feed(std::string(1, ETB));
     const std::string target = At("out\xfe.bin");
     EXPECT_EQ(download.download("E2", PathOf(target), kOrderTimeout, kReadTimeout), DOWNLOAD_OK);
@@ -213,12 +174,12 @@ TEST_F(ProofTest, EMemoryDownloadEndsOnlyWithTheDevicesEtb)
     };
     const std::string etb(1, ETB);
     const std::vector<Case> cases = {
-        {"frames then ETB", {In(Frame("abc")), In(Frame("de")), In(etb)}, DOWNLOAD_OK, "abcde"},
-        {"an empty frame stores nothing", {In(Frame("")), In(etb)}, DOWNLOAD_OK, ""},
+        {"frames then ETB", {In(EFrame("abc")), In(EFrame("de")), In(etb)}, DOWNLOAD_OK, "abcde"},
+        {"an empty frame stores nothing", {In(EFrame("")), In(etb)}, DOWNLOAD_OK, ""},
         {"ETB at once: an empty memory", {In(etb)}, DOWNLOAD_OK, ""},
         {"silence at once", {}, DOWNLOAD_DATA_ERROR, kOld},
-        {"silence after a frame", {In(Frame("abc")), kSilence}, DOWNLOAD_DATA_ERROR, kOld},
-        {"hang-up after a frame", {In(Frame("abc")), kHangup}, DOWNLOAD_DATA_ERROR, kOld},
+        {"silence after a frame", {In(EFrame("abc")), kSilence}, DOWNLOAD_DATA_ERROR, kOld},
+        {"hang-up after a frame", {In(EFrame("abc")), kHangup}, DOWNLOAD_DATA_ERROR, kOld},
         {"frame cut by a pause", {In("\x02" "abc"), In("d\x03"), In(etb)}, DOWNLOAD_DATA_ERROR, kOld},
         {"no STX", {In("Xabc\x03"), In(etb)}, DOWNLOAD_DATA_ERROR, kOld},
         {"a lone byte other than ETB", {In("\x55"), In(etb)}, DOWNLOAD_DATA_ERROR, kOld},
@@ -260,22 +221,26 @@ TEST_F(ProofTest, DataFileNeedsItsCountTitleAndCountRecord)
     };
     const std::string garbage(300, '\x5a');
     const std::vector<Case> cases = {
-        {"count 2, two records", {In(Headers("2") + Measurements(2))}, DOWNLOAD_OK, true},
-        {"count 0 until silence", {In(Headers("0") + Measurements(2))}, DOWNLOAD_OK, true},
-        {"empty count record", {In(Headers("") + Measurements(1))}, DOWNLOAD_OK, true},
+        {"count 2, two records", {In(Headers("2") + Measurements(1, 2))}, DOWNLOAD_OK, true},
+        {"count 0 until silence", {In(Headers("0") + Measurements(1, 2))}, DOWNLOAD_OK, true},
+        {"empty count record", {In(Headers("") + Measurements(1, 1))}, DOWNLOAD_OK, true},
         {"nothing at all", {}, DOWNLOAD_DATA_ERROR, false},
         {"garbage", {In(garbage)}, DOWNLOAD_DATA_ERROR, false},
-        {"no count title", {In(Header("Device") + Header("Pomiary") + Header("x"))},
+        {"no count title",
+         {In(HeaderRecord("Device", "") + HeaderRecord("Pomiary", "") + HeaderRecord("x", ""))},
          DOWNLOAD_DATA_ERROR, false},
-        {"title without its count record", {In(Header("Device") + Header("Liczno"))},
+        {"title without its count record",
+         {In(HeaderRecord("Device", "") + HeaderRecord("Liczno", ""))},
          DOWNLOAD_DATA_ERROR, false},
-        {"hang-up before the count", {In(Header("Device") + Header("Liczno")), kHangup},
+        {"hang-up before the count",
+         {In(HeaderRecord("Device", "") + HeaderRecord("Liczno", "")), kHangup},
          DOWNLOAD_DATA_ERROR, false},
-        {"count 0, then a hang-up", {In(Headers("0") + Measurements(2)), kHangup},
+        {"count 0, then a hang-up", {In(Headers("0") + Measurements(1, 2)), kHangup},
          DOWNLOAD_DATA_ERROR, false},
-        {"count 2, one record and a hang-up", {In(Headers("2") + Measurements(1)), kHangup},
+        {"count 2, one record and a hang-up", {In(Headers("2") + Measurements(1, 1)), kHangup},
          DOWNLOAD_DATA_ERROR, false},
-        {"count 0, a record cut by a pause", {In(Headers("0") + Measurements(2).substr(0, 17)), kSilence},
+        {"count 0, a record cut by a pause",
+         {In(Headers("0") + Measurements(1, 2).substr(0, 17)), kSilence},
          DOWNLOAD_DATA_ERROR, false},
     };
     for (const Case& c : cases)
@@ -320,14 +285,15 @@ TEST_F(ProofTest, ListEndsBySilenceAndNothingElse)
         std::vector<std::string> names;
         unsigned long long received;
     };
-    const std::string two = Entry("POM001") + Entry("SERIA3");
+    const std::string two = ListEntry("POM001", "    3") + ListEntry("SERIA3", "    3");
     const std::vector<Case> cases = {
         {"silence: nothing sent", {}, 0, {}, 0},
         {"two entries, then silence", {In(two)}, 0, {"POM001", "SERIA3"}, 26},
         {"two entries, then a hang-up", {In(two), kHangup}, DOWNLOAD_DATA_ERROR, {}, 26},
         {"a hang-up at once", {kHangup}, DOWNLOAD_DATA_ERROR, {}, 0},
         {"an echo of the request", {In("OSK\r\n")}, DOWNLOAD_DATA_ERROR, {}, 5},
-        {"an entry and garbage", {In(Entry("POM001") + "xyz")}, DOWNLOAD_DATA_ERROR, {}, 16},
+        {"an entry and garbage", {In(ListEntry("POM001", "    3") + "xyz")}, DOWNLOAD_DATA_ERROR,
+         {}, 16},
     };
     for (const Case& c : cases)
     {
@@ -387,7 +353,7 @@ TEST_F(ProofTest, EndlessDeviceEndsAtTheBounds)
     {
         SCOPED_TRACE("list");
         fake.KeepLog(false);
-        fake.FeedForever(Entry("AGAIN"));
+        fake.FeedForever(ListEntry("AGAIN", "    3"));
         wxArrayString names;
         EXPECT_EQ(protocol.PobierzListePlikow(names, kOrderTimeout, kReadTimeout),
                   DOWNLOAD_DATA_ERROR);
@@ -400,7 +366,7 @@ TEST_F(ProofTest, EndlessDeviceEndsAtTheBounds)
         channel.KeepLog(false);
         channel.Feed(kAck);
         channel.Feed(kAck);
-        channel.FeedForever(Frame(std::string(256, 'e')));
+        channel.FeedForever(EFrame(std::string(256, 'e')));
         CLongProtocol download(nullptr);
         download.SetInterface(&channel);
         const std::string target = At("E3.bin");
@@ -414,7 +380,7 @@ TEST_F(ProofTest, EndlessDeviceEndsAtTheBounds)
         FakeInterface channel;
         channel.KeepLog(false);
         channel.Feed(Headers("0"));
-        channel.FeedForever(Measurements(1000));
+        channel.FeedForever(Measurements(1, 1000));
         CLongProtocol download(nullptr);
         download.SetInterface(&channel);
         const std::string target = At("ALL.txt");
@@ -435,7 +401,7 @@ TEST_F(ProofTest, ImageOfExactlyTheBoundStillDownloads)
     fake.Feed(kAck);
     fake.Feed(kAck);
     for (int i = 0; i < 65536; ++i)
-        fake.Feed(Frame(std::string(256, static_cast<char>(i))));
+        fake.Feed(EFrame(std::string(256, static_cast<char>(i))));
     fake.Feed(std::string(1, ETB));
     const std::string target = At("E4.bin");
     EXPECT_EQ(protocol.download("E4", target, kOrderTimeout, kReadTimeout), DOWNLOAD_OK);

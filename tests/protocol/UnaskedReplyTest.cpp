@@ -1,6 +1,7 @@
 // Bytes the device sent unasked (a burst of replies, a late reply to a request that timed out) are
 // never taken for the reply to a later request.
 #include "tests/protocol/UploadFixture.h"
+#include "tests/support/DeviceRecords.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,7 +27,7 @@ std::string DataFile(const std::string& mark)
     std::string records;
     for (const std::string& text : {"Device " + mark, std::string("Liczno pomiarow:"),
                                     std::string("1"), std::string("Pomiary"), std::string("Nr")})
-        records += text + std::string(25 - text.size(), ' ');
+        records += HeaderRecord(text, "");
     return records + "M1 " + mark + std::string(8 - mark.size(), ' ') + '\n';
 }
 
@@ -120,8 +121,7 @@ TEST_F(UploadTest, LateReplyToAFailedRequestIsNotTheNextOnes)
     };
     EXPECT_EQ(DOWNLOAD_DATA_ERROR, download("FIRST.txt"));
     EXPECT_EQ(DOWNLOAD_OK, download("SECOND.txt"));
-    std::ifstream second(dir.Path() + "/SECOND.txt", std::ios::binary);
-    EXPECT_EQ(wanted, std::string(std::istreambuf_iterator<char>(second), {}));
+    EXPECT_EQ(wanted, ReadFile(dir.Path() + "/SECOND.txt"));
 
     // The wait for quiet came once, right after the port was opened again, and no other one.
     std::vector<FakeInterface::Discard> waits;

@@ -5,13 +5,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 
 namespace upload_test
 {
 namespace
 {
 const std::string kAckC = std::string(1, ACK) + "C";
-const std::string kEnd = CrcBlockBytes(0, "", 128, '\0');
+const std::string kEnd = CrcBlock(0, "", 128, '\0');
 
 // A healthy receiver: ACK 'C' for the header (the first block) and EOT, ACK for every other block.
 class Receiver
@@ -30,7 +31,7 @@ private:
 
 std::string Header(const std::string& name)
 {
-    return CrcBlockBytes(0, name, name.size() < 128 ? 128 : 1024, '\0');
+    return CrcBlock(0, name, name.size() < 128 ? 128 : 1024, '\0');
 }
 
 // The data blocks an image of these bytes should become.
@@ -40,8 +41,8 @@ std::vector<std::string> DataBlocks(const std::string& bytes)
     for (size_t at = 0, number = 1; at < bytes.size(); at += 1024, ++number)
     {
         const std::string part = bytes.substr(at, 1024);
-        blocks.push_back(CrcBlockBytes(static_cast<unsigned>(number), part,
-                                       part.size() < 128 ? 128 : 1024, 0x1C));
+        blocks.push_back(
+            CrcBlock(static_cast<unsigned>(number), part, part.size() < 128 ? 128 : 1024, 0x1C));
     }
     return blocks;
 }
@@ -312,12 +313,8 @@ TEST_F(BlockUploadTest, FailuresEndTheTransferAtTheirStep)
         ReportingProtocol fresh(reports);
         fresh.SetInterface(&device);
         device.Feed("C");
-        size_t index = 0;
         Receiver receiver;
-        device.Respond([&](const std::string& out) {
-            const auto it = c.special.find(index++);
-            return it != c.special.end() ? it->second : receiver(out);
-        });
+        device.Respond(Answers([&](const std::string& out) { return receiver(out); }, c.special));
         EXPECT_EQ(c.result, fresh.upload(kBlock, image, kOrderTimeout, kWriteTimeout)) << c.label;
         EXPECT_EQ(std::vector<std::string>(whole.begin(), whole.begin() + c.writes),
                   device.Writes())

@@ -16,36 +16,6 @@ namespace
 {
 const std::string kAckC = std::string(1, ACK) + "C";
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// An Intel HEX image of count data records of 16 bytes, then the end record.
-std::string HexImage(int count)
-{
-    std::string image;
-    char record[64];
-    for (int r = 0; r < count; ++r)
-    {
-        const unsigned address = static_cast<unsigned>(r) * 16;
-        unsigned sum = 16 + (address >> 8) + (address & 0xFF);
-        std::snprintf(record, sizeof record, ":10%04X00", address);
-        image += record;
-        for (int i = 0; i < 16; ++i)
-        {
-            const unsigned byte = (address + static_cast<unsigned>(i) * 37) & 0xFF;
-            sum += byte;
-            std::snprintf(record, sizeof record, "%02X", byte);
-            image += record;
-        }
-        std::snprintf(record, sizeof record, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        image += record;
-    }
-    return image + ":00000001FF\r\n";
-}
-
 class EndToEnd : public ::testing::Test
 {
 protected:
@@ -63,7 +33,7 @@ protected:
     std::string MakeImage(const std::string& bytes, const std::string& name)
     {
         const std::string path = dir.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        WriteFile(path, bytes);
         return path;
     }
 
@@ -84,7 +54,7 @@ TEST_F(EndToEnd, UploadAfterAFailedOneOnTheSamePortGoesThrough)
     EXPECT_EQ(UPLOAD_EX_ERROR, protocol.upload("E9", wxString::FromUTF8(path), 300, 2000));
     EXPECT_EQ(UPLOAD_OK, protocol.upload("E3", wxString::FromUTF8(path), 300, 2000))
         << device.LogText();
-    EXPECT_EQ(bytes, FileBytes(device.EMemoryPath(3)));
+    EXPECT_EQ(bytes, ReadFile(device.EMemoryPath(3)));
 }
 
 TEST_F(EndToEnd, EMemoryStoresTheImage)
@@ -92,7 +62,7 @@ TEST_F(EndToEnd, EMemoryStoresTheImage)
     DevSim device;
     const std::string bytes = Pattern(1000);
     EXPECT_EQ(UPLOAD_OK, Send(device, "E3", MakeImage(bytes, "e3.bin"))) << device.ErrorText();
-    EXPECT_EQ(bytes, FileBytes(device.EMemoryPath(3)));
+    EXPECT_EQ(bytes, ReadFile(device.EMemoryPath(3)));
     EXPECT_EQ(std::string::npos, device.ErrorText().find("] error:")) << device.ErrorText();
     EXPECT_EQ(std::string::npos, device.ErrorText().find("] warning:")) << device.ErrorText();
 }
@@ -102,7 +72,7 @@ TEST_F(EndToEnd, LineBootloaderStoresEveryLineUpToTheEndRecord)
     DevSim device;
     const std::string image = HexImage(40);
     EXPECT_EQ(UPLOAD_OK, Send(device, kLine, MakeImage(image, "fw.hex"))) << device.ErrorText();
-    EXPECT_EQ(image, FileBytes(device.LineImagePath()));
+    EXPECT_EQ(image, ReadFile(device.LineImagePath()));
     // Lines of 45 bytes, 1813 in all: after lines 1, 17 and 33.
     EXPECT_EQ((std::vector<int>{2, 42, 81}), reports.Reported());
 }
@@ -116,7 +86,7 @@ TEST_F(EndToEnd, LineBootloaderSendsARejectedLineAgain)
     const std::string fifth = image.substr(4 * 45, 45);
     std::string twice = image;
     twice.insert(4 * 45, fifth);
-    EXPECT_EQ(twice, FileBytes(device.LineImagePath()));
+    EXPECT_EQ(twice, ReadFile(device.LineImagePath()));
 }
 
 TEST_F(EndToEnd, BlockBootloaderStoresTheImageWithItsLastBlockWhole)
@@ -127,7 +97,7 @@ TEST_F(EndToEnd, BlockBootloaderStoresTheImageWithItsLastBlockWhole)
         const std::string bytes = Pattern(3000);
         EXPECT_EQ(UPLOAD_OK, Send(device, kBlock, MakeImage(bytes, "qlboot.bin")))
             << mode << "\n" << device.ErrorText();
-        EXPECT_EQ(bytes + std::string(72, 0x1C), FileBytes(device.BootImagePath("qlboot.bin")))
+        EXPECT_EQ(bytes + std::string(72, 0x1C), ReadFile(device.BootImagePath("qlboot.bin")))
             << mode;
     }
 }
@@ -161,9 +131,9 @@ TEST_F(EndToEnd, CsQueuedBeforeThePortOpensAreDiscarded)
     const wxString image = wxString::FromUTF8(MakeImage(bytes, "x.bin"));
     EXPECT_EQ(UPLOAD_OK, protocol.upload(kBlock, image, 1000, 2000));
     receiver.join();
-    const std::vector<std::string> expected = {
-        CrcBlockBytes(0, "x.bin", 128, '\0'), CrcBlockBytes(1, bytes, 128, 0x1C),
-        std::string(1, EOT), CrcBlockBytes(0, "", 128, '\0')};
+    const std::vector<std::string> expected = {CrcBlock(0, "x.bin", 128, '\0'),
+                                               CrcBlock(1, bytes, 128, 0x1C), std::string(1, EOT),
+                                               CrcBlock(0, "", 128, '\0')};
     EXPECT_EQ(expected, received);
 }
 } // namespace

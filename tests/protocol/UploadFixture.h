@@ -2,19 +2,19 @@
 
 #include "protocol/LongProtocol.h"
 #include "tests/support/FakeInterface.h"
+#include "tests/support/Images.h"
 #include "tests/support/ReportSink.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WireFrames.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace upload_test
@@ -23,41 +23,24 @@ constexpr long kOrderTimeout = 50;
 constexpr long kWriteTimeout = 70;
 const char* const kLine = "Bootloader K, M, R series";
 const char* const kBlock = "Bootloader QL series";
-constexpr char SOH = 0x01, STX = 0x02, ETX = 0x03, EOT = 0x04, ACK = 0x06, NAK = 0x15, ETB = 0x17;
+using namespace wire;
+using Responder = std::function<std::string(const std::string&)>;
 
-inline size_t OpenDescriptors()
+// The device's answer to each write: normal(write) unless the write's index (from 0) has an
+// answer of its own; an empty answer is silence.
+inline Responder Answers(Responder normal, std::map<size_t, std::string> special)
 {
-    size_t count = 0;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("/proc/self/fd"), closedir);
-    while (dirent* entry = readdir(dir.get()))
-        if (entry->d_name[0] != '.')
-            ++count;
-    return count;
+    auto index = std::make_shared<size_t>(0);
+    return [=](const std::string& out) {
+        const auto it = special.find((*index)++);
+        return it != special.end() ? it->second : normal(out);
+    };
 }
 
-// A CRC block as it should appear on the wire, composed here apart from the code under test.
-inline std::string CrcBlockBytes(unsigned number, const std::string& data, size_t size, char fill)
+// The same answer to every write but the special ones.
+inline Responder Answers(const std::string& normal, std::map<size_t, std::string> special)
 {
-    std::string payload = data;
-    payload.resize(size, fill);
-    const int crc = CLongProtocol::CRC16(payload.data(), static_cast<int>(size));
-    std::string block;
-    block += size == 128 ? SOH : STX;
-    block += static_cast<char>(number & 0xFF);
-    block += static_cast<char>(0xFF - (number & 0xFF));
-    block += payload;
-    block += static_cast<char>(crc >> 8);
-    block += static_cast<char>(crc & 0xFF);
-    return block;
-}
-
-// Bytes that differ from one position to the next, so that a shifted or repeated block shows.
-inline std::string Pattern(size_t size)
-{
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    return bytes;
+    return Answers([normal](const std::string&) { return normal; }, std::move(special));
 }
 
 // One upload against the fake device; the fake answers every write through Answer's rules.
@@ -67,14 +50,14 @@ protected:
     void SetUp() override
     {
         protocol.SetInterface(&fake);
-        descriptors = OpenDescriptors();
+        descriptors = OpenDescriptorCount();
     }
 
     // Whatever the path: the image is closed, the interface too, and nothing was sent outside a
     // connection.
     void TearDown() override
     {
-        EXPECT_EQ(descriptors, OpenDescriptors()) << "a file was left open";
+        EXPECT_EQ(descriptors, OpenDescriptorCount()) << "a file was left open";
         EXPECT_FALSE(fake.Connected());
         EXPECT_TRUE(fake.Faults().empty()) << fake.Faults().front();
         if (!fake.Calls().empty())
@@ -87,7 +70,7 @@ protected:
     std::string MakeImage(const std::string& bytes, const std::string& name = "image.bin")
     {
         const std::string path = dir.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        WriteFile(path, bytes);
         return path;
     }
 
@@ -98,16 +81,9 @@ protected:
         return protocol.upload(memory, wxString::FromUTF8(path), kOrderTimeout, kWriteTimeout);
     }
 
-    // The device's answer to each write: normal(write) unless the write's index (from 0) has an
-    // answer of its own; an empty answer is silence.
-    void Answer(std::function<std::string(const std::string&)> normal,
-                std::map<size_t, std::string> special = {})
+    void Answer(Responder normal, std::map<size_t, std::string> special = {})
     {
-        fake.Respond([this, normal, special](const std::string& out) {
-            const size_t index = writes++;
-            const auto it = special.find(index);
-            return it != special.end() ? it->second : normal(out);
-        });
+        fake.Respond(Answers(std::move(normal), std::move(special)));
     }
 
     std::vector<int> Progress() { return owner.Reported(); }
@@ -126,6 +102,5 @@ protected:
     ProgressOwner owner;
     ReportingProtocol protocol{owner};
     size_t descriptors = 0;
-    size_t writes = 0;
 };
 } // namespace upload_test

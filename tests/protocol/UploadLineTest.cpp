@@ -130,11 +130,7 @@ TEST_F(UploadTest, F3EndsTheUploadAfterThatLine)
     {
         FakeInterface device;
         protocol.SetInterface(&device);
-        size_t index = 0;
-        device.Respond([&](const std::string&) {
-            const auto it = c.special.find(index++);
-            return it != c.special.end() ? it->second : kAccept;
-        });
+        device.Respond(Answers(kAccept, c.special));
         EXPECT_EQ(UPLOAD_OK, Upload(kLine, image));
         EXPECT_EQ(c.sent, device.Writes());
     }

@@ -124,12 +124,6 @@ private:
     bool m_reaped = false;
 };
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(UploadToRz, ReceiverStoresTheImageFilledToAWholeBlock)
 {
     TempDir dir;
@@ -138,7 +132,7 @@ TEST(UploadToRz, ReceiverStoresTheImageFilledToAWholeBlock)
     // Two whole blocks and a short one: every kind of data block.
     const std::string bytes = Pattern(2 * 1024 + 100);
     const std::string image = dir.Path() + "/firmware.bin";
-    std::ofstream(image, std::ios::binary) << bytes;
+    WriteFile(image, bytes);
 
     RzReceiver rz(received);
     ASSERT_TRUE(rz.Ready()) << "socat did not make its pseudo-terminal";
@@ -148,9 +142,9 @@ TEST(UploadToRz, ReceiverStoresTheImageFilledToAWholeBlock)
     // rz answers EOT with ACK after about a second and with 'C' a second later.
     const long writeTimeout = 3000;
     EXPECT_EQ(UPLOAD_OK, protocol.upload(kBlock, wxString::FromUTF8(image), 1000, writeTimeout))
-        << FileBytes(dir.Path() + "/rz.log");
-    EXPECT_TRUE(rz.Finished(std::chrono::seconds(10))) << FileBytes(dir.Path() + "/rz.log");
-    EXPECT_EQ(bytes + std::string(128 - 100, 0x1C), FileBytes(received + "/firmware.bin"));
+        << ReadFile(dir.Path() + "/rz.log");
+    EXPECT_TRUE(rz.Finished(std::chrono::seconds(10))) << ReadFile(dir.Path() + "/rz.log");
+    EXPECT_EQ(bytes + std::string(128 - 100, 0x1C), ReadFile(received + "/firmware.bin"));
 }
 } // namespace
 } // namespace upload_test

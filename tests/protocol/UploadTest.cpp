@@ -10,11 +10,6 @@ std::string Always(const std::string& reply, const std::string&)
     return reply;
 }
 
-std::string Frame(const std::string& payload)
-{
-    return STX + payload + ETX;
-}
-
 const std::function<std::string(const std::string&)> kAck =
     std::bind(Always, std::string(1, ACK), std::placeholders::_1);
 
@@ -43,9 +38,9 @@ TEST_F(UploadTest, EMemoryImageGoesOutInFramesOf256BytesThenEtb)
     Answer(kAck);
     EXPECT_EQ(UPLOAD_OK, Upload("E2", MakeImage(bytes)));
 
-    const std::vector<std::string> expected = {
-        std::string(1, SOH), std::string("E2\r"), Frame(bytes.substr(0, 256)),
-        Frame(bytes.substr(256)), std::string(1, ETB)};
+    const std::vector<std::string> expected = {std::string(1, SOH), std::string("E2\r"),
+                                               EFrame(bytes.substr(0, 256)),
+                                               EFrame(bytes.substr(256)), std::string(1, ETB)};
     EXPECT_EQ(expected, fake.Writes());
     const auto exchanges = CallsOf(FakeInterface::Call::SendAndRead);
     ASSERT_EQ(5u, exchanges.size());
@@ -119,11 +114,7 @@ TEST_F(UploadTest, EMemoryFailureStillEndsWithEtb)
     {
         FakeInterface device;
         protocol.SetInterface(&device);
-        size_t index = 0;
-        device.Respond([&](const std::string&) {
-            const auto it = c.special.find(index++);
-            return it != c.special.end() ? it->second : std::string(1, ACK);
-        });
+        device.Respond(Answers(Ch(ACK), c.special));
         EXPECT_EQ(c.result, Upload("E1", c.missingImage ? Missing() : image)) << c.label;
         const auto sent = device.Writes();
         ASSERT_EQ(c.writesBeforeEtb + 1, sent.size()) << c.label;

@@ -1,5 +1,6 @@
-#include "tests/support/DevSim.h"
 #include "tests/support/ChildWait.h"
+#include "tests/support/DevSim.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,6 @@ namespace
 {
 // Under the sanitizers start-up takes a while; a device that works prints at once.
 constexpr int kStartTimeoutMs = 10000;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int MsLeft(std::chrono::steady_clock::time_point deadline)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ScopedEnv.h"
+
 #include <wx/string.h>
 
 #include <string>
@@ -20,8 +22,7 @@ public:
 
 private:
     std::string m_path;
-    std::string m_oldHome, m_oldXdg;
-    bool m_hadHome = false, m_hadXdg = false;
+    ScopedEnv m_env;
 };
 
 // A fresh temporary folder, removed with its contents on destruction.

@@ -1,9 +1,11 @@
 // The worker with its real protocol on a pseudo-terminal: names of the device's list that must
 // not become files are said in the status field before the names are handed out.
 #include "Kody/Watek.h"
+#include "tests/support/DeviceRecords.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/ReportSink.h"
 #include "tests/support/RunningWorker.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +18,9 @@ namespace
 {
 using Reports = std::vector<ReportSink::Report>;
 
-// A 13-byte file list entry: the name padded with blanks to 8 bytes, then 5 bytes not looked at.
-std::string Entry(const std::string& name)
-{
-    return (name + std::string(8 - name.size(), ' ')) + "00000";
-}
-
 class WorkerLeftOut : public ::testing::Test
 {
 protected:
-    void SetUp() override { setenv("MIROLAN_COM7", pty.SlavePath().c_str(), 1); }
-    void TearDown() override { unsetenv("MIROLAN_COM7"); }
     void Post(CZadanie::tCOMMANDS code, const wxString& text = wxString())
     {
         queue.DodajZadanie(CZadanie(code, text), CKolejka::PRIORITY_NORMAL);
@@ -54,6 +48,7 @@ protected:
 
     TempHome home;
     PtyPair pty;
+    ScopedEnv com7{"MIROLAN_COM7", pty.SlavePath().c_str()};
     ReportSink sink;
     CKolejka queue{&sink};
     std::optional<RunningWorker> worker; // last: it ends before the port and the queue go
@@ -62,9 +57,10 @@ protected:
 
 TEST_F(WorkerLeftOut, RefusedNamesAreSaidAndNeverHandedOut)
 {
-    const Reports reports = ListOf(Entry("A") + Entry(".profile") + Entry("A.txt") +
-                                       Entry("ESC\x1b[2J") + Entry("OK") + Entry("../x"),
-                                   2);
+    const Reports reports =
+        ListOf(ListEntry("A") + ListEntry(".profile") + ListEntry("A.txt") +
+                   ListEntry("ESC\x1b[2J") + ListEntry("OK") + ListEntry("../x"),
+               2);
     const Reports expected{
         {6001, "", 1},
         {6014, "Data QL series", 0},

@@ -2,10 +2,13 @@
 // pseudo-terminal mapped to a port number.
 #include "Kody/Watek.h"
 #include "link/ctb/SerialPort.h"
+#include "tests/support/DeviceRecords.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/ReportSink.h"
 #include "tests/support/RunningWorker.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +22,9 @@ namespace
 {
 using Reports = std::vector<ReportSink::Report>;
 
-// A 13-byte file list entry: the name padded with blanks to 8 bytes, then 5 bytes not looked at.
-std::string Entry(const std::string& name)
-{
-    return (name + std::string(8 - name.size(), ' ')) + "00000";
-}
-
 class SerialBinding : public ::testing::Test
 {
 protected:
-    void SetUp() override { setenv("MIROLAN_COM7", pty.SlavePath().c_str(), 1); }
-    void TearDown() override { unsetenv("MIROLAN_COM7"); }
     void Post(CZadanie::tCOMMANDS code, const wxString& text = wxString())
     {
         queue.DodajZadanie(CZadanie(code, text), CKolejka::PRIORITY_NORMAL);
@@ -42,6 +37,7 @@ protected:
 
     TempHome home; // the port mapping may look into the settings file
     PtyPair pty;
+    ScopedEnv com7{"MIROLAN_COM7", pty.SlavePath().c_str()};
     ReportSink sink;
     CKolejka queue{&sink};
     std::optional<RunningWorker> worker; // last: it ends before the port and the queue go
@@ -65,7 +61,7 @@ TEST_F(SerialBinding, LongProtocolTalksThroughThePortWithTheStringsLineSettings)
     EXPECT_EQ(B19200, cfgetospeed(&line));
     EXPECT_EQ(CSTOPB, line.c_cflag & CSTOPB);
     EXPECT_EQ(IXON | IXOFF, line.c_iflag & (IXON | IXOFF));
-    ASSERT_TRUE(pty.Write(Entry("F1") + Entry("") + Entry("F2")));
+    ASSERT_TRUE(pty.Write(ListEntry("F1") + ListEntry("") + ListEntry("F2")));
 
     ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_FILE_NAME));
     Post(CZadanie::CMD_NEXT_FILE_NAME);
@@ -84,7 +80,7 @@ TEST_F(SerialBinding, APortThatCannotBeOpenedGivesTheOpenFailureAndSaysWhy)
     // Held by another program: the worker's open must fail.
     ctb::SerialPort holder;
     ASSERT_GE(holder.Open(pty.SlavePath().c_str(), nullptr), 0);
-    setenv("MIROLAN_COM8", "/nonexistent/mirolan-test-port", 1);
+    const ScopedEnv com8("MIROLAN_COM8", "/nonexistent/mirolan-test-port");
     Start();
     Post(CZadanie::CMD_SET_MEMORY, "E1");
     Post(CZadanie::CMD_SET_PROTOCOL, "LONG");
@@ -92,13 +88,12 @@ TEST_F(SerialBinding, APortThatCannotBeOpenedGivesTheOpenFailureAndSaysWhy)
     // A usable image and target: only the port stands in the way.
     TempDir files;
     const std::string image = files.Path() + "/image.bin";
-    std::fclose(std::fopen(image.c_str(), "w"));
+    WriteFile(image, "");
     Post(CZadanie::CMD_UPLOAD, wxString::FromUTF8(image));
     Post(CZadanie::CMD_SET_INTERFACE, "COM;com7;9600;8;0;1;0;0;30;30;30");
     Post(CZadanie::CMD_DOWNLOAD, wxString::FromUTF8(files.Path() + "/target.bin"));
     Post(CZadanie::CMD_EXIT);
     ASSERT_TRUE(sink.WaitForCode(CZadanie::CMD_EXIT));
-    unsetenv("MIROLAN_COM8");
     const Reports expected{{6001, "", 1},  {6014, "E1", 0},          {6016, "", -1},
                            {6023, "COM8 absent", 0}, {6015, "", -1}, {6023, "COM7 busy", 0},
                            {5006, "", 1}};

@@ -1,11 +1,8 @@
-#include "tests/e2e/Images.h"
+#include "tests/support/Images.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <random>
-#include <sstream>
-#include <stdexcept>
 
 std::string RandomImage(std::size_t size, unsigned seed)
 {
@@ -15,6 +12,22 @@ std::string RandomImage(std::size_t size, unsigned seed)
     for (char& c : image)
         c = static_cast<char>(byte(generator));
     return image;
+}
+
+std::string Pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+std::string SeededPattern(std::size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 29 + seed) & 0xFF);
+    return bytes;
 }
 
 std::string IntelHexImage(const std::string& bytes)
@@ -42,26 +55,19 @@ std::string IntelHexImage(const std::string& bytes)
     return text + ":00000001FF\r\n";
 }
 
+std::string HexImage(int count, unsigned addressFactor)
+{
+    std::string bytes;
+    for (unsigned address = 0; address < static_cast<unsigned>(count) * 16; address += 16)
+        for (unsigned i = 0; i < 16; ++i)
+            bytes += static_cast<char>((address * addressFactor + i * 37) & 0xFF);
+    return IntelHexImage(bytes);
+}
+
 std::string StoredBlockImage(const std::string& image)
 {
     const std::size_t last = image.size() % 1024;
     if (last == 0)
         return image;
     return image + std::string((last < 128 ? 128 : 1024) - last, '\x1C');
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + path);
-}
-
-std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }

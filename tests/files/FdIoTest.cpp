@@ -23,11 +23,12 @@
 
 namespace
 {
-volatile sig_atomic_t g_caught = 0;
+// Lock-free, so the handler may count and another thread read the count.
+std::atomic<int> g_caught{0};
 
 void Caught(int)
 {
-    g_caught = g_caught + 1;
+    ++g_caught;
 }
 
 // SIGUSR1 caught without SA_RESTART, so that a blocking call it interrupts comes back early:
@@ -103,7 +104,7 @@ public:
     // Sends the signal and waits until its handler ran: the call it came in has ended.
     bool Interrupt()
     {
-        const sig_atomic_t before = g_caught;
+        const int before = g_caught;
         ::pthread_kill(m_thread.native_handle(), SIGUSR1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (g_caught == before && std::chrono::steady_clock::now() < deadline)

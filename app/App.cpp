@@ -3,7 +3,7 @@
 #include "app/MainFrm.h"
 #include "dialogs/InterfaceDlg.h"
 #include "config/UserConfigFile.h"
-#include "protocol/FileNames.h"
+#include "files/FileNames.h"
 
 #include <wx/frame.h>
 #include <wx/image.h>

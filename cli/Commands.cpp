@@ -9,11 +9,12 @@
 #include "cli/PortJob.h"
 #include "cli/PortLabels.h"
 #include "cli/PortsCommand.h"
-#include "cli/PrivateTempFile.h"
 #include "cli/RunPlan.h"
 #include "cli/RunReport.h"
 #include "cli/UploadImage.h"
 #include "config/UserConfigFile.h"
+#include "files/FileNames.h"
+#include "files/TemporaryFile.h"
 #include "transfer/Requests.h"
 
 #include <cerrno>

@@ -1,46 +1,51 @@
 #pragma once
 
+#include "files/StopSignals.h"
 #include "protocol/Protocol.h"
 
 #include <cstdint>
 #include <string>
 
-// On SIGINT, SIGTERM or SIGHUP, before the process ends: says on standard error for each upload
-// under way what its memory now holds ("upload interrupted: E2 holds a partial image (1024 of
-// 4096 bytes): run the upload again"), and for each download what became of its target
-// ("download interrupted: 'e2.bin' stays as it was"), removes the private temporaries, then hands
-// the signal on to the handler that was there before (the partial downloads' removal), and the
-// signal ends the process. A signal the process ignores stays ignored. Call once, after
-// RemovePartialDownloadsOnSignals.
-void ReportInterruptedUploadsOnSignals();
+// What a stop signal says on standard error of a transfer under way before it ends the process
+// (see HandleStopSignals).
 
-// An upload that the report covers while this lives; made before the upload starts.
-class UploadWatch
+// An upload, while this lives: "upload interrupted: E2 holds a partial image (1024 of 4096
+// bytes): run the upload again", from what the protocol has confirmed when the signal comes.
+class UploadWatch : private StopReport
 {
 public:
     // prefix: the port's "COM5: " in a run on several ports, else empty. memory: as shown.
     // total: the image's size.
     UploadWatch(const CProtocol& protocol, const std::string& prefix, const std::string& memory,
                 std::uint64_t total);
-    ~UploadWatch();
+    ~UploadWatch() { ForgetReportOnStop(m_slot); }
     UploadWatch(const UploadWatch&) = delete;
     UploadWatch& operator=(const UploadWatch&) = delete;
 
 private:
-    int m_slot = -1;
+    std::size_t Format(char* line, std::size_t capacity) const noexcept override;
+
+    const CProtocol& m_protocol;
+    const std::string m_head;
+    const std::string m_memory;
+    const std::uint64_t m_total;
+    int m_slot;
 };
 
-// A download that the report covers while this lives; made before the download starts.
-class DownloadWatch
+// A download, while this lives: what became of its target, which does not change while it runs.
+class DownloadWatch : private StopReport
 {
 public:
     // prefix: as UploadWatch's. what: "download", or the name a fetch asked for. left: what the
     // target is now, e.g. "'e2.bin' stays as it was".
     DownloadWatch(const std::string& prefix, const std::string& what, const std::string& left);
-    ~DownloadWatch();
+    ~DownloadWatch() { ForgetReportOnStop(m_slot); }
     DownloadWatch(const DownloadWatch&) = delete;
     DownloadWatch& operator=(const DownloadWatch&) = delete;
 
 private:
-    int m_slot = -1;
+    std::size_t Format(char* line, std::size_t capacity) const noexcept override;
+
+    const std::string m_line;
+    int m_slot;
 };

@@ -1,20 +1,12 @@
 #include "cli/Paths.h"
 
 #include "cli/EscapedText.h"
-#include "protocol/FileNames.h"
+#include "files/FileNames.h"
 #include "protocol/LongProtocol.h"
-
-#include <sys/stat.h>
 
 std::string Bytes(const wxString& text)
 {
     return CLongProtocol::ToBytes(text);
-}
-
-bool ToPath(const std::string& bytes, wxString& path)
-{
-    path = wxString(bytes.c_str(), wxConvFile);
-    return !path.empty() || bytes.empty();
 }
 
 std::string UnsendableName(const wxString& path, std::size_t limit)
@@ -23,10 +15,4 @@ std::string UnsendableName(const wxString& path, std::size_t limit)
     return "the name '" + EscapePath(PathBytes(CLongProtocol::NamePart(path)).substr(0, 64)) +
            "' cannot be sent to the device: it must be at most " + std::to_string(limit) +
            " bytes, each character one byte (Latin-1)";
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

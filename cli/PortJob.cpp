@@ -5,14 +5,15 @@
 #include "cli/LinkSettings.h"
 #include "cli/Messages.h"
 #include "cli/Paths.h"
-#include "cli/PrivateTempFile.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/ReadBackCheck.h"
 #include "cli/UploadEnd.h"
+#include "files/FdIo.h"
+#include "files/FileNames.h"
+#include "files/TemporaryFile.h"
+#include "files/UniqueFd.h"
 #include "Kody/Watek.h"
 #include "link/PortNames.h"
-#include "link/ctb/UniqueFd.h"
-#include "protocol/FileNames.h"
 #include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
@@ -328,35 +329,27 @@ std::string PortJob::TargetLeft(const std::string& target) const
 
 bool PortJob::CopyToOutput(const std::string& path)
 {
-    const ctb::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const files::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file)
     {
         Failed(std::string("download failed: cannot read the finished download: ") +
                std::strerror(errno));
         return false;
     }
-    char buffer[64 * 1024];
-    for (;;)
+    const files::CopyEnd end =
+        files::ForEachPiece(file.get(), [this](const char* data, size_t count) {
+            return m_out.Board().ResultBytes(data, count);
+        });
+    if (end == files::CopyEnd::ReadFailed)
+        Failed(std::string("download failed: cannot read the finished download: ") +
+               std::strerror(errno));
+    else if (end == files::CopyEnd::SinkRefused)
     {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            Failed(std::string("download failed: cannot read the finished download: ") +
-                   std::strerror(errno));
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (!m_out.Board().ResultBytes(buffer, static_cast<std::size_t>(got)))
-        {
-            Failed(std::string("download failed: cannot write to standard output: ") +
-                   std::strerror(m_out.Board().OutputError()));
-            m_out.Board().MarkOutputErrorSaid();
-            return false;
-        }
+        Failed(std::string("download failed: cannot write to standard output: ") +
+               std::strerror(m_out.Board().OutputError()));
+        m_out.Board().MarkOutputErrorSaid();
     }
+    return end == files::CopyEnd::Done;
 }
 
 int PortJob::Download()

@@ -1,6 +1,7 @@
 #include "cli/ReadBackCheck.h"
 
-#include "link/ctb/UniqueFd.h"
+#include "files/FdIo.h"
+#include "files/UniqueFd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,31 +12,13 @@
 namespace
 {
 constexpr std::size_t kChunk = 64 * 1024;
-
-// Fills buffer as far as the file goes; -1 on a read error.
-ssize_t ReadFull(int fd, char* buffer, std::size_t count)
-{
-    std::size_t got = 0;
-    while (got < count)
-    {
-        const ssize_t n = ::read(fd, buffer + got, count - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
 } // namespace
 
 ReadBackCheck CompareReadBack(const std::string& imagePath, const std::string& readBackPath)
 {
     ReadBackCheck check;
-    const ctb::UniqueFd image(::open(imagePath.c_str(), O_RDONLY | O_CLOEXEC));
-    const ctb::UniqueFd readBack(::open(readBackPath.c_str(), O_RDONLY | O_CLOEXEC));
+    const files::UniqueFd image(::open(imagePath.c_str(), O_RDONLY | O_CLOEXEC));
+    const files::UniqueFd readBack(::open(readBackPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (!image || !readBack)
     {
         check.error = errno;
@@ -45,7 +28,7 @@ ReadBackCheck CompareReadBack(const std::string& imagePath, const std::string& r
     std::uint64_t at = 0;
     for (;;)
     {
-        const ssize_t fromImage = ReadFull(image.get(), a.data(), a.size());
+        const ssize_t fromImage = files::ReadFull(image.get(), a.data(), a.size());
         if (fromImage < 0)
         {
             check.error = errno;
@@ -53,7 +36,7 @@ ReadBackCheck CompareReadBack(const std::string& imagePath, const std::string& r
         }
         if (fromImage == 0)
             break;
-        const ssize_t fromMemory = ReadFull(readBack.get(), b.data(), static_cast<std::size_t>(fromImage));
+        const ssize_t fromMemory = files::ReadFull(readBack.get(), b.data(), static_cast<std::size_t>(fromImage));
         if (fromMemory < 0)
         {
             check.error = errno;
@@ -74,7 +57,7 @@ ReadBackCheck CompareReadBack(const std::string& imagePath, const std::string& r
             // The whole image's length is said too: the rest of it is counted first.
             check.verdict = ReadBackCheck::Verdict::Short;
             check.readBack = at - static_cast<std::uint64_t>(fromImage - fromMemory);
-            for (ssize_t n; (n = ReadFull(image.get(), a.data(), a.size())) > 0;)
+            for (ssize_t n; (n = files::ReadFull(image.get(), a.data(), a.size())) > 0;)
                 at += static_cast<std::uint64_t>(n);
             check.image = at;
             return check;

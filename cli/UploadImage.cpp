@@ -2,7 +2,9 @@
 
 #include "cli/EscapedText.h"
 #include "cli/Paths.h"
-#include "link/ctb/UniqueFd.h"
+#include "files/FdIo.h"
+#include "files/FileNames.h"
+#include "files/UniqueFd.h"
 #include "protocol/LongProtocol.h"
 
 #include <fcntl.h>
@@ -25,33 +27,18 @@ bool ReadStandardInput(PrivateTempFile& image, std::string& error)
         error = std::string("cannot make a temporary file: ") + std::strerror(errno);
         return false;
     }
-    char buffer[64 * 1024];
-    for (;;)
+    switch (files::Copy(STDIN_FILENO, image.Fd()))
     {
-        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            error = std::string("cannot read standard input: ") + std::strerror(errno);
-            return false;
-        }
-        if (got == 0)
-            return true;
-        for (ssize_t done = 0; done < got;)
-        {
-            const ssize_t put = ::write(image.Fd(), buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-            {
-                error = std::string("cannot keep standard input in a temporary file: ") +
-                        std::strerror(errno);
-                return false;
-            }
-            done += put;
-        }
+    case files::CopyEnd::Done:
+        return true;
+    case files::CopyEnd::ReadFailed:
+        error = std::string("cannot read standard input: ") + std::strerror(errno);
+        return false;
+    case files::CopyEnd::SinkRefused:
+        break;
     }
+    error = std::string("cannot keep standard input in a temporary file: ") + std::strerror(errno);
+    return false;
 }
 } // namespace
 
@@ -68,7 +55,7 @@ bool PrepareImage(Plan& plan, PrivateTempFile& stdinCopy, std::string& reason)
     }
     else
         plan.imageShown = EscapePath(file);
-    const ctb::UniqueFd image(::open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const files::UniqueFd image(::open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
     if (!image || ::fstat(image.get(), &status) != 0)
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/PrivateTempFile.h"
 #include "cli/RunPlan.h"
+#include "files/TemporaryFile.h"
 
 #include <string>
 

@@ -2,9 +2,8 @@
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
 #include "cli/HelpText.h"
-#include "cli/InterruptedUploads.h"
-#include "protocol/DownloadTarget.h"
-#include "protocol/FileNames.h"
+#include "files/FileNames.h"
+#include "files/StopSignals.h"
 #include "version/Version.h"
 
 #include <wx/init.h>
@@ -51,8 +50,7 @@ int main(int argc, char** argv)
                      file.utf8_str().data(), line, cond.utf8_str().data(), msg.utf8_str().data());
     });
     UseByteExactFileNames();
-    RemovePartialDownloadsOnSignals();
-    // In front of the removal: says what an interrupted upload left in the memory.
-    ReportInterruptedUploadsOnSignals();
+    // Ctrl+C says what an interrupted transfer left and removes the temporaries.
+    HandleStopSignals();
     return RunCommand(parsed.options);
 }

@@ -1,5 +1,7 @@
 #include "devsim/Pty.h"
 
+#include "files/FdIo.h"
+
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -59,39 +61,27 @@ Pty::Pty()
 Pty::ReadResult Pty::Read(std::string& data, bool& pcFlushed)
 {
     unsigned char buffer[4097];
-    for (;;)
+    const ssize_t count = files::ReadSome(m_master.Get(), buffer, sizeof buffer);
+    if (count > 0)
     {
-        const ssize_t count = ::read(m_master.Get(), buffer, sizeof buffer);
-        if (count > 0)
-        {
-            // Packet mode: a first byte of 0 is data, anything else a status report.
-            if (buffer[0] == TIOCPKT_DATA)
-                data.append(reinterpret_cast<const char*>(buffer + 1), static_cast<std::size_t>(count - 1));
-            else if (buffer[0] & TIOCPKT_FLUSHREAD)
-                pcFlushed = true;
-            return ReadResult::Data;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 && errno == EAGAIN)
-            return ReadResult::Nothing;
-        return ReadResult::Error;
+        // Packet mode: a first byte of 0 is data, anything else a status report.
+        if (buffer[0] == TIOCPKT_DATA)
+            data.append(reinterpret_cast<const char*>(buffer + 1), static_cast<std::size_t>(count - 1));
+        else if (buffer[0] & TIOCPKT_FLUSHREAD)
+            pcFlushed = true;
+        return ReadResult::Data;
     }
+    if (count < 0 && errno == EAGAIN)
+        return ReadResult::Nothing;
+    return ReadResult::Error;
 }
 
 long Pty::Write(const unsigned char* data, std::size_t count)
 {
-    for (;;)
-    {
-        const ssize_t written = ::write(m_master.Get(), data, count);
-        if (written >= 0)
-            return written;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN)
-            return 0;
-        return -1;
-    }
+    const ssize_t written = files::WriteSome(m_master.Get(), data, count);
+    if (written >= 0)
+        return written;
+    return errno == EAGAIN ? 0 : -1;
 }
 
 std::size_t Pty::Unread() const
@@ -117,9 +107,7 @@ std::vector<bool> Pty::ReadOpenCloseEvents()
     alignas(inotify_event) char buffer[4096];
     for (;;)
     {
-        const ssize_t count = ::read(m_watch.Get(), buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const ssize_t count = files::ReadSome(m_watch.Get(), buffer, sizeof buffer);
         if (count <= 0)
             return events;
         for (ssize_t at = 0; at < count;)

@@ -1,6 +1,7 @@
 #include "devsim/Storage.h"
 
 #include "devsim/Log.h"
+#include "files/FdIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,23 +22,6 @@ namespace
 std::string SystemError(const std::string& path)
 {
     return path + ": " + std::strerror(errno);
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 bool WriteNewFile(const std::string& path, const std::string& content, std::string& error)
@@ -81,7 +65,7 @@ bool AppendFile::Create(const std::string& path, std::string& error)
 
 bool AppendFile::Append(const std::string& bytes, std::string& error)
 {
-    if (!WriteAll(m_fd.Get(), bytes.data(), bytes.size()))
+    if (!files::WriteAll(m_fd.Get(), bytes.data(), bytes.size()))
     {
         error = SystemError(m_path);
         return false;
@@ -157,7 +141,7 @@ bool IncomingImage::Begin(const Storage& storage, const std::string& name, std::
 
 bool IncomingImage::Append(const char* data, std::size_t count, std::string& error)
 {
-    if (m_fd.Valid() && !WriteAll(m_fd.Get(), data, count))
+    if (m_fd.Valid() && !files::WriteAll(m_fd.Get(), data, count))
     {
         error = SystemError(m_temp);
         return false;

@@ -1,6 +1,6 @@
 #include "protocol/LongProtocol.h"
 
-#include "protocol/DownloadTarget.h"
+#include "files/DownloadTarget.h"
 #include "protocol/ListedNames.h"
 
 #include <wx/strconv.h>

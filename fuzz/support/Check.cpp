@@ -1,6 +1,6 @@
 #include "fuzz/support/Check.h"
 
-#include "protocol/FileNames.h"
+#include "files/FileNames.h"
 
 #include <wx/debug.h>
 #include <wx/init.h>

@@ -1,6 +1,6 @@
 #include "tests/support/ToolkitHooks.h"
 
-#include "protocol/FileNames.h"
+#include "files/FileNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "protocol/DownloadTarget.h"
+#include "files/DownloadTarget.h"
 
-#include "protocol/FileNames.h"
-#include "protocol/RemovedOnStop.h"
+#include "files/FdIo.h"
+#include "files/FileNames.h"
+#include "files/StopSignals.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,14 +24,6 @@ constexpr size_t kBufferSize = 64 * 1024;
 // Linux gives up after as many links in one lookup.
 constexpr int kMaxLinks = 40;
 constexpr char kTempSuffix[] = ".part-XXXXXX";
-
-// --- what a signal handler may remove ---------------------------------------------------------
-void RemoveLiveTemporaries(int signal)
-{
-    RemoveRegisteredFilesNow();
-    // SA_RESETHAND restored the default action: this one ends the process.
-    ::raise(signal);
-}
 
 // --- paths ------------------------------------------------------------------------------------
 // Everything up to and with the last '/': empty for a bare name.
@@ -98,21 +90,6 @@ std::string TempPattern(const std::string& final)
 {
     const size_t room = NAME_MAX - 1 - (sizeof kTempSuffix - 1);
     return FolderPrefix(final) + "." + NameOf(final).substr(0, room) + kTempSuffix;
-}
-
-bool WriteAll(int fd, const char* data, size_t count)
-{
-    while (count > 0)
-    {
-        const ssize_t done = ::write(fd, data, count);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        count -= static_cast<size_t>(done);
-    }
-    return true;
 }
 
 // A file reached through a path but without a name of its own: an unnamed temporary's
@@ -202,7 +179,7 @@ bool TakeModeOf(int fd, const std::string& final)
 void SyncFolderOf(const std::string& path)
 {
     const std::string prefix = FolderPrefix(path);
-    const ctb::UniqueFd folder(
+    const files::UniqueFd folder(
         ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder)
         ::fsync(folder.get());
@@ -268,7 +245,7 @@ bool DownloadTarget::Write(const char* data, size_t count)
             return false;
         if (count >= kBufferSize)
         {
-            m_failed = !WriteAll(m_fd.get(), data, count);
+            m_failed = !files::WriteAll(m_fd.get(), data, count);
             return !m_failed;
         }
     }
@@ -279,7 +256,7 @@ bool DownloadTarget::Write(const char* data, size_t count)
 
 bool DownloadTarget::Flush()
 {
-    if (m_used > 0 && !WriteAll(m_fd.get(), m_buffer.get(), m_used))
+    if (m_used > 0 && !files::WriteAll(m_fd.get(), m_buffer.get(), m_used))
         m_failed = true;
     m_used = 0;
     return !m_failed;
@@ -351,22 +328,4 @@ void DownloadTarget::Reset()
     m_buffer.reset();
     m_used = 0;
     m_failed = false;
-}
-
-void RemovePartialDownloadsOnSignals()
-{
-    for (int signal : kStopSignals)
-    {
-        struct sigaction old;
-        // Left ignored when it was (nohup, a background job): catching it would end the process.
-        if (::sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
-            old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = RemoveLiveTemporaries;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signal, &action, nullptr);
-    }
 }

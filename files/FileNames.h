@@ -13,3 +13,10 @@ void UseByteExactFileNames();
 
 // The bytes of a path on disk; empty when it has none.
 std::string PathBytes(const wxString& path);
+
+// The path of bytes (from the command line, a temporary's name) as text; false when the locale
+// cannot read it.
+bool ToPath(const std::string& bytes, wxString& path);
+
+// A folder, or a link to one.
+bool IsFolder(const std::string& path);

@@ -1,6 +1,7 @@
 // The download's target file: replaced only by a committed download, never left half-written.
-#include "link/ctb/UniqueFd.h"
-#include "protocol/DownloadTarget.h"
+#include "files/DownloadTarget.h"
+#include "files/StopSignals.h"
+#include "files/UniqueFd.h"
 #include "tests/support/ChildWait.h"
 #include "tests/support/Images.h"
 #include "tests/support/TempHome.h"
@@ -106,7 +107,7 @@ int InChild(const std::function<int()>& body)
     if (pid < 0)
         return -1;
     // Through syscall: Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage.
-    const ctb::UniqueFd pidFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    const files::UniqueFd pidFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     int raw = 0;
     // Without a pidfd only the test's own time-out limits the wait.
     if (!pidFd)
@@ -636,7 +637,7 @@ TEST_F(DownloadTargetTest, StopSignalRemovesTemporariesAndEndsTheProcess)
         const std::string missing = root.Path() + "/new.bin";
         WriteFile(existing, kOld);
         const int status = InChild([&] {
-            RemovePartialDownloadsOnSignals();
+            HandleStopSignals();
             DownloadTarget first(how), second(how);
             if (!first.OpenBytes(existing) || !second.OpenBytes(missing))
                 return 10;
@@ -658,7 +659,7 @@ TEST_F(DownloadTargetTest, StopSignalRemovesTemporariesAndEndsTheProcess)
 TEST_F(DownloadTargetTest, FinishedTargetsLeaveRoomForTheSignalHandler)
 {
     const int status = InChild([&] {
-        RemovePartialDownloadsOnSignals();
+        HandleStopSignals();
         for (int i = 0; i < 40; ++i)
         {
             DownloadTarget target(TemporaryName::Named);
@@ -685,7 +686,7 @@ TEST_F(DownloadTargetTest, IgnoredSignalStaysIgnored)
     const std::string path = At("out.bin");
     const int status = InChild([&] {
         ::signal(SIGHUP, SIG_IGN);
-        RemovePartialDownloadsOnSignals();
+        HandleStopSignals();
         DownloadTarget target;
         if (!target.OpenBytes(path) || !target.Write("new", 3))
             return 10;
@@ -724,7 +725,7 @@ TEST_F(DownloadTargetTest, KilledProcessLeavesNothingBehind)
 {
     WriteFile(At("old.bin"), kOld);
     const int status = InChild([&] {
-        RemovePartialDownloadsOnSignals();
+        HandleStopSignals();
         DownloadTarget first, second;
         if (!first.OpenBytes(At("old.bin")) || !second.OpenBytes(At("new.bin")))
             return 10;
@@ -747,7 +748,7 @@ TEST_F(DownloadTargetTest, UnnamedFileIsWrittenInPlace)
     for (bool commit : {true, false})
     {
         SCOPED_TRACE(commit ? "committed" : "discarded");
-        const ctb::UniqueFd file(::open(dir.Path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        const files::UniqueFd file(::open(dir.Path().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
         if (!file)
             GTEST_SKIP() << "no unnamed files here: " << std::strerror(errno);
         ASSERT_EQ(::write(file.get(), "stale and longer", 16), 16);

@@ -1,6 +1,8 @@
-#include "protocol/FileNames.h"
+#include "files/FileNames.h"
 
 #include <wx/strconv.h>
+
+#include <sys/stat.h>
 
 void UseByteExactFileNames()
 {
@@ -14,4 +16,16 @@ std::string PathBytes(const wxString& path)
 {
     const wxScopedCharBuffer bytes = path.mb_str(wxConvFile);
     return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
+}
+
+bool ToPath(const std::string& bytes, wxString& path)
+{
+    path = wxString(bytes.c_str(), wxConvFile);
+    return !path.empty() || bytes.empty();
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

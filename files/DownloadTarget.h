@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/ctb/UniqueFd.h"
-#include "protocol/RemovedOnStop.h"
+#include "files/TemporaryFile.h"
+#include "files/UniqueFd.h"
 
 #include <wx/string.h>
 
@@ -59,7 +59,7 @@ private:
     void Reset();
 
     TemporaryName m_how;
-    ctb::UniqueFd m_fd;
+    files::UniqueFd m_fd;
     bool m_inPlace = false;
     std::string m_final;
     std::string m_temp;
@@ -68,9 +68,3 @@ private:
     size_t m_used = 0;
     bool m_failed = false;
 };
-
-// For processes that a signal may end (the command-line tool); call once. On SIGINT, SIGTERM or
-// SIGHUP the temporaries of all open targets are removed, then the signal takes its default
-// effect. A signal the process ignores stays ignored. The handler knows 64 open files at a time
-// (see RemovedOnStop); a further one still works but would be left behind.
-void RemovePartialDownloadsOnSignals();

@@ -4,7 +4,7 @@
 #include "Kody/Watek.h"
 #include "app/App.h"
 #include "protocol/LongProtocol.h"
-#include "protocol/ResultMessages.h"
+#include "transfer/ResultMessages.h"
 #include "dialogs/InterfaceDlg.h"
 #include "dialogs/ListaDlg.h"
 

@@ -14,7 +14,7 @@
 #include "cli/RunReport.h"
 #include "cli/UploadImage.h"
 #include "config/UserConfigFile.h"
-#include "protocol/FlowControlRule.h"
+#include "transfer/Requests.h"
 #include "protocol/LongProtocol.h"
 
 #include <cerrno>

@@ -3,20 +3,19 @@
 #include "cli/EscapedText.h"
 #include "cli/InterruptedUploads.h"
 #include "cli/LinkSettings.h"
-#include "cli/Messages.h"
 #include "cli/Paths.h"
 #include "cli/PrivateTempFile.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/ReadBackCheck.h"
-#include "cli/UploadEnd.h"
-#include "Kody/Watek.h"
 #include "link/PortNames.h"
 #include "link/ctb/UniqueFd.h"
 #include "protocol/FileNames.h"
 #include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
-#include "protocol/ResultMessages.h"
+#include "transfer/ResultMessages.h"
+#include "transfer/UploadEnd.h"
+#include "transfer/Words.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,12 +136,14 @@ int PortJob::PortFailed()
     return EXIT_PORT_UNAVAILABLE;
 }
 
-// Said in place of the result's message: "Data error" would blame the device.
-int PortJob::PortLost(const std::string& what)
+int PortJob::Said(const std::string& what, const TransferOutcome& outcome)
 {
-    Failed(what + " failed: " + CWatekRoboczy::kPortLost);
-    m_out.Detail("The device or its adapter disappeared during the transfer; plug it in and try "
-                 "again.");
+    if (outcome.end == TransferEnd::Unavailable)
+        return PortFailed();
+    TransferFailed(what, StatusText(outcome), Meaning(outcome));
+    const std::string state = MemoryState(outcome);
+    if (!state.empty())
+        m_out.Detail(state);
     return EXIT_TRANSFER_FAILED;
 }
 
@@ -157,44 +158,29 @@ int PortJob::Upload()
     const Clock::time_point start = Clock::now();
     m_session.BeginTransfer("upload", DeviceSession::Direction::Out, size);
     const InterfaceParams& params = m_session.Params();
-    int result = UPLOAD_OK;
+    TransferOutcome outcome;
     {
         // Ctrl+C from here on is told what the memory holds.
         const UploadWatch watch(m_session.Protocol(), m_out.Prefix(), shownMemory, size);
-        result = m_session.Protocol().upload(m_memory, m_imagePath, params.orderTimeout,
-                                             params.writeTimeout);
+        outcome = m_session.Core().Upload(m_memory, m_imagePath, params.orderTimeout,
+                                          params.writeTimeout, size);
     }
-    const CLongProtocol& protocol = m_session.Protocol();
-    const bool ok = result == UPLOAD_OK && !m_session.OpenFailed();
-    const std::uint64_t confirmed = protocol.ImageBytesConfirmed();
-    // The line bootloader may say "f3" before the last line: it has what it wants, not the file.
-    const bool endedEarly = ok && protocol.LinesSent() < protocol.ImageLines();
-    const std::uint64_t sent = endedEarly ? protocol.ImageBytesSent() : size;
-    m_session.EndTransfer(ok, ok ? sent : confirmed);
-    m_session.Note("upload result " + std::to_string(result));
-    m_outcome.bytes = ok ? sent : confirmed;
-
-    if (m_session.OpenFailed())
-        return PortFailed();
+    const bool ok = outcome.Succeeded();
+    const bool endedEarly = outcome.EndedEarly();
+    const std::uint64_t sent = endedEarly ? outcome.sent : size;
+    m_outcome.bytes = ok ? sent : outcome.confirmed;
+    m_session.EndTransfer(ok, m_outcome.bytes);
+    m_session.Note("upload result " + std::to_string(outcome.result));
     if (!ok)
-    {
-        const bool changed = protocol.ImageChanged();
-        const int status =
-            m_session.PortLost()
-                ? PortLost("upload")
-                : TransferFailed("upload", UploadResultText(result, changed),
-                                 changed ? ImageChangedMeaning() : UploadResultMeaning(result));
-        m_out.Detail(UploadEndText(shownMemory, protocol.ImageTouched(), confirmed, size, changed));
-        return status;
-    }
+        return Said("upload", outcome);
     if (endedEarly)
-        m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
+        m_out.Info(UploadResultMessage(UPLOAD_OK).ToStdString() + ": " + m_plan.imageShown +
                    " into \"" + memory + "\": the device ended the upload after line " +
-                   std::to_string(protocol.LinesSent()) + " of " +
-                   std::to_string(protocol.ImageLines()) + " (" + std::to_string(sent) + " of " +
+                   std::to_string(outcome.linesSent) + " of " +
+                   std::to_string(outcome.imageLines) + " (" + std::to_string(sent) + " of " +
                    std::to_string(size) + " bytes) in " + Seconds(start));
     else
-        m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
+        m_out.Info(UploadResultMessage(UPLOAD_OK).ToStdString() + ": " + m_plan.imageShown +
                    " sent into \"" + memory + "\" (" + Size(size) + " in " + Seconds(start) + ")");
     if (m_plan.options.verify)
         return Verify();
@@ -217,22 +203,19 @@ int PortJob::Verify()
     const std::uint64_t frames = (m_plan.imageSize + 255) / 256;
     m_session.BeginTransfer("verify", DeviceSession::Direction::In, m_plan.imageSize + 2 * frames);
     const InterfaceParams& params = m_session.Params();
-    const int result =
-        m_session.Protocol().download(m_memory, path, params.orderTimeout, params.readTimeout);
-    const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
+    const TransferOutcome outcome =
+        m_session.Core().Download(m_memory, path, params.orderTimeout, params.readTimeout);
+    const bool ok = outcome.Succeeded();
     const std::uint64_t size = ok ? FileSize(readBack.Path()) : 0;
     m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(size) : std::nullopt);
-    m_session.Note("verify result " + std::to_string(result) + ", " + std::to_string(size) +
-                   " bytes");
-
-    if (m_session.OpenFailed())
-        return PortFailed();
+    m_session.Note("verify result " + std::to_string(outcome.result) + ", " +
+                   std::to_string(size) + " bytes");
+    if (outcome.end == TransferEnd::Failed)
+        return TransferFailed("verify", StatusText(outcome),
+                              "The memory could not be read back whole; the device had "
+                              "confirmed the upload.");
     if (!ok)
-        return m_session.PortLost()
-                   ? PortLost("verify")
-                   : TransferFailed("verify", DownloadResultMessage(result),
-                                    "The memory could not be read back whole; the device had "
-                                    "confirmed the upload.");
+        return Said("verify", outcome);
     const ReadBackCheck check = CompareReadBack(m_plan.imageBytes, readBack.Path());
     switch (check.verdict)
     {
@@ -284,35 +267,25 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
     m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + done.target);
     m_session.BeginTransfer(label, DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
-    int result = DOWNLOAD_OK;
+    TransferOutcome outcome;
     {
         // Ctrl+C from here on is told that the target is as it was.
         const DownloadWatch watch(m_out.Prefix(), what, TargetLeft(done.target));
-        result =
-            m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
+        outcome = m_session.Core().Download(memory, path, params.orderTimeout, params.readTimeout);
     }
-    const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
+    const bool ok = outcome.Succeeded();
     if (ok)
         done.bytes = FileSize(done.target);
     m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(done.bytes) : std::nullopt);
-    m_session.Note(what + " result " + std::to_string(result));
-
-    if (m_session.OpenFailed())
-        done.status = PortFailed();
-    else if (!ok && m_session.PortLost())
-        done.status = PortLost(what);
-    // A data file always begins with its header records: nothing at all means the device has no
-    // file of that name (or did not answer), not an empty file.
-    else if (result == DOWNLOAD_DATA_ERROR && memory == kDataMemory &&
-             m_session.Protocol().BytesReceived() == 0)
+    m_session.Note(what + " result " + std::to_string(outcome.result));
+    if (outcome.end == TransferEnd::NothingSent)
     {
         done.status = Failed(what + " failed: nothing received");
         m_out.Detail("The device sent no record for '" + EscapeDeviceText(deviceName) +
                      "': it holds no such file, or it does not answer.");
     }
     else if (!ok)
-        done.status =
-            TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
+        done.status = Said(what, outcome);
     return done;
 }
 
@@ -399,28 +372,20 @@ bool PortJob::FetchList(wxArrayString& names, int& status)
     m_session.BeginTransfer("list", DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
     wxArrayString listed;
-    const int result =
-        m_session.Protocol().PobierzListePlikow(listed, params.orderTimeout, params.readTimeout);
+    const TransferOutcome outcome =
+        m_session.Core().ListFiles(listed, params.orderTimeout, params.readTimeout);
     m_session.EndTransfer(false);
-    m_session.Note("file list result " + std::to_string(result) + ", " +
+    m_session.Note("file list result " + std::to_string(outcome.result) + ", " +
                    std::to_string(listed.size()) + " entries");
-    if (m_session.OpenFailed())
+    m_listedNothing = outcome.end == TransferEnd::NothingSent;
+    if (outcome.result != 0 || outcome.end == TransferEnd::Unavailable)
     {
-        status = PortFailed();
-        return false;
-    }
-    if (result != 0)
-    {
-        status = m_session.PortLost()
-                     ? PortLost("list")
-                     : TransferFailed("list", DownloadResultMessage(result),
-                                      "The file list did not arrive whole: the device sent "
-                                      "something that is no list entry, or too many.");
+        status = Said("list", outcome);
         return false;
     }
     // Not an error (a device with no files is silent too), but never to be taken for one.
-    if (m_session.Protocol().BytesReceived() == 0)
-        m_out.Error(std::string(CWatekRoboczy::kNothingListed) +
+    if (m_listedNothing)
+        m_out.Error(std::string(kNothingListed) +
                     " (is the device on, on this port, in the right mode?)");
     LeftOut(m_session.Protocol().RefusedNames());
     size_t blanks = 0;
@@ -435,7 +400,7 @@ bool PortJob::FetchList(wxArrayString& names, int& status)
     if (blanks > 0)
         m_out.Info("The device listed " + std::to_string(blanks) + " blank entr" +
                    (blanks == 1 ? "y" : "ies") + "; left out.");
-    if (names.empty() && m_session.Protocol().BytesReceived() > 0)
+    if (names.empty() && !m_listedNothing)
         m_out.Info("The device listed no files.");
     status = EXIT_OK;
     return true;
@@ -504,9 +469,9 @@ int PortJob::FetchInto(const std::string& dir)
             return listStatus;
         // Whoever asked for every file and got none from a device that is off, on another port
         // or in another mode must not take that for success.
-        if (m_session.Protocol().BytesReceived() == 0)
+        if (m_listedNothing)
         {
-            m_outcome.error = CWatekRoboczy::kNothingListed;
+            m_outcome.error = kNothingListed;
             return EXIT_TRANSFER_FAILED;
         }
     }

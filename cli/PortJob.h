@@ -6,6 +6,7 @@
 #include "cli/RunPlan.h"
 #include "cli/RunReport.h"
 #include "protocol/ListedNames.h"
+#include "transfer/Outcome.h"
 
 #include <wx/arrstr.h>
 
@@ -57,7 +58,8 @@ private:
     int TransferFailed(const std::string& what, const wxString& message, const std::string& meaning);
     int FileFailed(const std::string& what, const std::string& reason);
     int PortFailed();
-    int PortLost(const std::string& what);
+    // What went wrong, what it means and, after an upload, what the memory holds.
+    int Said(const std::string& what, const TransferOutcome& outcome);
     int Failed(const std::string& line);
 
     const Plan& m_plan;
@@ -68,4 +70,5 @@ private:
     const wxString m_imagePath;
     PortOutcome m_outcome;
     std::vector<std::string> m_names;
+    bool m_listedNothing = false; // the last list: the device sent not one byte
 };

@@ -80,8 +80,8 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
 
     // No size grip, as the window cannot be resized. A text too long for its field is cut with
     // "..." and shown whole as the field's tooltip.
-    StatusBar1 =
-        new wxStatusBar(this, ID_STATUSBAR1, wxSTB_ELLIPSIZE_END | wxSTB_SHOW_TIPS, "ID_STATUSBAR1");
+    StatusBar1 = new StatusBarWithResult(this, ID_STATUSBAR1, wxSTB_ELLIPSIZE_END | wxSTB_SHOW_TIPS,
+                                         "ID_STATUSBAR1");
     SetStatusBar(StatusBar1);
 
     Bind(wxEVT_MENU, &MainFrm::OnMenuOtworzSelected, this, ID_MENUITEM1);

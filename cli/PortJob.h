@@ -10,6 +10,7 @@
 
 #include <wx/arrstr.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +54,14 @@ private:
     void LeftOut(const LeftOutNames& names);
     // Copies a finished download to standard output.
     bool CopyToOutput(const std::string& path);
+
+    using Clock = std::chrono::steady_clock;
+    // "2.5 s" since then; "4.0 KiB".
+    static std::string Seconds(Clock::time_point since);
+    static std::string Size(std::uint64_t bytes);
+    // Text, not a shared wxString: converting one caches the result in it, and the ports'
+    // threads would race on that.
+    static constexpr const char* kDataMemory = "Data QL series";
 
     // The window's message for the result, then what it means.
     int TransferFailed(const std::string& what, const wxString& message, const std::string& meaning);

@@ -165,4 +165,8 @@ void MainFrm::Queue(CZadanie::tCOMMANDS code, const wxString& text)
     if (code == CZadanie::CMD_UPLOAD || code == CZadanie::CMD_DOWNLOAD ||
         code == CZadanie::CMD_DOWNLOAD_FILE)
         ++m_transfers;
+    // A new transfer: what an earlier one meant is no longer what field 0 is about.
+    if (code == CZadanie::CMD_UPLOAD || code == CZadanie::CMD_DOWNLOAD ||
+        code == CZadanie::CMD_LIST_FILES)
+        StatusBar1->SetResultSentence(wxString());
 }

@@ -3,12 +3,12 @@
 #include "cli/EscapedText.h"
 #include "cli/InterruptedUploads.h"
 #include "cli/LinkSettings.h"
+#include "cli/OutputCopy.h"
 #include "cli/Paths.h"
 #include "cli/PrivateTempFile.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/ReadBackCheck.h"
 #include "link/PortNames.h"
-#include "link/ctb/UniqueFd.h"
 #include "protocol/FileNames.h"
 #include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
@@ -213,24 +213,12 @@ int PortJob::Verify()
     if (!ok)
         return Said("verify", outcome);
     const ReadBackCheck check = CompareReadBack(m_plan.imageBytes, readBack.Path());
-    switch (check.verdict)
-    {
-    case ReadBackCheck::Verdict::Same:
-        m_outcome.verified = true;
-        m_out.Info("Verified: " + shownMemory + " holds " + m_plan.imageShown + " (" +
-                   Size(check.image) + " compared)");
-        return EXIT_OK;
-    case ReadBackCheck::Verdict::Differs:
-        return Failed("verify failed: " + shownMemory + " differs from " + m_plan.imageShown +
-                      " at byte " + std::to_string(check.offset));
-    case ReadBackCheck::Verdict::Short:
-        return Failed("verify failed: " + shownMemory + " read back " +
-                      std::to_string(check.readBack) + " of " + std::to_string(check.image) +
-                      " bytes");
-    case ReadBackCheck::Verdict::Unreadable:
-        break;
-    }
-    return Failed(std::string("verify failed: cannot compare: ") + std::strerror(check.error));
+    if (check.verdict != ReadBackCheck::Verdict::Same)
+        return Failed(ReadBackFailure(check, shownMemory, m_plan.imageShown));
+    m_outcome.verified = true;
+    m_out.Info("Verified: " + shownMemory + " holds " + m_plan.imageShown + " (" +
+               Size(check.image) + " compared)");
+    return EXIT_OK;
 }
 
 PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString& folder,
@@ -295,39 +283,6 @@ std::string PortJob::TargetLeft(const std::string& target) const
     return "no '" + EscapePath(target) + "' was made";
 }
 
-bool PortJob::CopyToOutput(const std::string& path)
-{
-    const ctb::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file)
-    {
-        Failed(std::string("download failed: cannot read the finished download: ") +
-               std::strerror(errno));
-        return false;
-    }
-    char buffer[64 * 1024];
-    for (;;)
-    {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            Failed(std::string("download failed: cannot read the finished download: ") +
-                   std::strerror(errno));
-            return false;
-        }
-        if (got == 0)
-            return true;
-        if (!m_out.Board().ResultBytes(buffer, static_cast<std::size_t>(got)))
-        {
-            Failed(std::string("download failed: cannot write to standard output: ") +
-                   std::strerror(m_out.Board().OutputError()));
-            m_out.Board().MarkOutputErrorSaid();
-            return false;
-        }
-    }
-}
-
 int PortJob::Download()
 {
     // Standard output gets only a whole download: it goes into a file of its own first.
@@ -354,8 +309,12 @@ int PortJob::Download()
     if (done.status != EXIT_OK)
         return done.status;
     m_outcome.bytes = done.bytes;
-    if (m_plan.toStdout && !CopyToOutput(stream.Path()))
-        return EXIT_TRANSFER_FAILED;
+    if (m_plan.toStdout)
+    {
+        const std::string failure = CopyToResult(stream.Path(), m_out.Board());
+        if (!failure.empty())
+            return Failed(failure);
+    }
     m_out.Info(DownloadResultMessage(DOWNLOAD_OK).ToStdString() + ": " +
                (m_plan.toStdout ? std::string("standard output") : EscapePath(done.target)) +
                " (" + Size(done.bytes) + " in " + Seconds(start) + ")");

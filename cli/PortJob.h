@@ -52,8 +52,6 @@ private:
     std::string TargetLeft(const std::string& target) const;
     // Says which names are not fetched, and why; keeps them for the JSON document.
     void LeftOut(const LeftOutNames& names);
-    // Copies a finished download to standard output.
-    bool CopyToOutput(const std::string& path);
 
     using Clock = std::chrono::steady_clock;
     // "2.5 s" since then; "4.0 KiB".

@@ -286,6 +286,12 @@ TEST_F(ReportsTest, AFailedResultKeepsItsTextAndTellsWhatItMeansInTheTip)
     Report(CZadanie::CMD_DOWNLOAD_RESULT, selection, -2);
     EXPECT_EQ("Ex error", Status(0));
     EXPECT_EQ(selection, frame->GetResultTip());
+    // The next transfer is not about the last one.
+    Open("/images/e.bin", 0);
+    Command(MainFrm::ID_MENUPAMIECE1);
+    Command(MainFrm::ID_MENUITEM10);
+    EXPECT_EQ("Upload in progress...", frame->GetResultTip());
+    Report(CZadanie::CMD_UPLOAD_RESULT, partial, -4);
     // A success has nothing more to say: the earlier failure's tip goes.
     Report(CZadanie::CMD_UPLOAD_RESULT, wxString(), 0);
     EXPECT_EQ("Success", Status(0));

@@ -45,6 +45,7 @@ public:
     static constexpr const char* kNothingListed = ::kNothingListed;
     static constexpr int kListSentNothing = ::kListSentNothing;
 
+    // Posts a report to the window.
     void RaportujDoKolejki(const CZadanie::tCOMMANDS& code, const wxString& text, int value);
 
     // Before Run: end is set once this thread has gone, after its exit report and after the

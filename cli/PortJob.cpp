@@ -10,16 +10,13 @@
 #include "cli/ReadBackCheck.h"
 #include "link/PortNames.h"
 #include "protocol/FileNames.h"
-#include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
 #include "transfer/ResultMessages.h"
 #include "transfer/UploadEnd.h"
 #include "transfer/Words.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>

@@ -187,7 +187,8 @@ void CWatekRoboczy::ReportMissing(CZadanie::tCOMMANDS code, const wxString& text
 
 void CWatekRoboczy::ReportWhatResultLeavesOut(const TransferOutcome& outcome)
 {
-    // "File error" alone would blame the file as it was chosen.
+    // "Data error" alone would blame the device for a port that went away; "File error" alone the
+    // file as it was chosen, for one that another program changed.
     if (outcome.changed || outcome.end == TransferEnd::Unavailable ||
         outcome.end == TransferEnd::PortLost)
         RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, StatusText(outcome), 0);
@@ -226,8 +227,8 @@ void CWatekRoboczy::ListFiles()
     const wxString missing = MissingForTransfer();
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_FILE_NAME, wxString(), missing);
-    const TransferOutcome outcome =
-        Transfer(*m_protocol, m_interface.get()).ListFiles(m_fileNames, m_orderTimeout, m_readTimeout);
+    const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
+                                        .ListFiles(m_fileNames, m_orderTimeout, m_readTimeout);
     const bool listed = outcome.result == 0;
     // Before the names: the status field keeps it while the user chooses among them.
     if (listed && outcome.end != TransferEnd::NothingSent && !m_protocol->RefusedNames().empty())

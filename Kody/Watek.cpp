@@ -4,11 +4,10 @@
 #include "config/TimeoutRule.h"
 #include "link/InterfaceLine.h"
 #include "link/SerialPort.h"
-#include "link/ctb/DeviceNames.h"
-#include "protocol/FlowControlRule.h"
 #include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
-#include "protocol/ResultMessages.h"
+#include "transfer/Requests.h"
+#include "transfer/Transfer.h"
 
 #include <wx/debug.h>
 #include <wx/utils.h>
@@ -26,8 +25,8 @@ constexpr size_t kLeftOutShown = 3;
 CWatekRoboczy::DeviceFactories WithDefaults(CWatekRoboczy::DeviceFactories factories)
 {
     if (!factories.makeProtocol)
-        factories.makeProtocol = [](wxThread* owner) -> std::unique_ptr<CProtocol> {
-            return std::make_unique<CLongProtocol>(owner);
+        factories.makeProtocol = [](ProgressListener* progress) -> std::unique_ptr<CProtocol> {
+            return std::make_unique<CLongProtocol>(progress);
         };
     if (!factories.makeInterface)
         factories.makeInterface = [](const wxString& port,
@@ -57,6 +56,11 @@ CWatekRoboczy::~CWatekRoboczy() = default;
 void CWatekRoboczy::RaportujDoKolejki(const CZadanie::tCOMMANDS& code, const wxString& text, int value)
 {
     m_queue->Raportuj(code, text, value);
+}
+
+void CWatekRoboczy::Progress(int percent)
+{
+    RaportujDoKolejki(CZadanie::CMD_PROGRESS, wxString(), percent);
 }
 
 wxThread::ExitCode CWatekRoboczy::Entry()
@@ -182,53 +186,39 @@ void CWatekRoboczy::ReportMissing(CZadanie::tCOMMANDS code, const wxString& text
     RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, reason, 0);
 }
 
-void CWatekRoboczy::ReportPortProblem()
+void CWatekRoboczy::ReportWhatResultLeavesOut(const TransferOutcome& outcome)
 {
-    const auto* port = dynamic_cast<const CSerialPort*>(m_interface.get());
-    if ((m_interface && m_interface->PortLost()) ||
-        (port && port->LastOpenError() == ctb::OpenError::Lost))
-        return RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, kPortLost, 0);
-    if (!port || port->LastOpenError() == ctb::OpenError::None)
-        return;
-    // The result alone ("SOH error") does not tell a missing or busy port from a silent device.
-    const int number = ctb::PortNumberOf(m_interface->GetInterfaceName().ToStdString());
-    const wxString name = number > 0 ? wxString::Format("COM%d", number) : wxString("Port");
-    wxString problem;
-    switch (port->LastOpenError())
-    {
-    case ctb::OpenError::Absent: problem = "absent"; break;
-    case ctb::OpenError::Busy: problem = "busy"; break;
-    case ctb::OpenError::PermissionDenied: problem = "no access"; break;
-    default: problem = "refused"; break;
-    }
-    RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, name + " " + problem, 0);
+    // "Data error" alone would blame the device for a port that went away; "File error" alone the
+    // file as it was chosen, for one that another program changed.
+    if (outcome.changed || outcome.end == TransferEnd::Unavailable ||
+        outcome.end == TransferEnd::PortLost)
+        RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, StatusText(outcome), 0);
 }
 
 void CWatekRoboczy::Upload(const wxString& path)
 {
     wxString missing = MissingForTransfer();
     if (missing.empty())
-        missing = XonXoffRefusal(m_memory, m_xonXoff);
+        missing = XonXoffRefusal(m_memory.ToStdString(), m_xonXoff);
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_UPLOAD_RESULT, wxString(), missing);
-    const int result = m_protocol->upload(m_memory, path, m_orderTimeout, m_writeTimeout);
-    RaportujDoKolejki(CZadanie::CMD_UPLOAD_RESULT, wxString(), result);
-    // "File error" alone would blame the file as it was chosen.
-    if (m_protocol->ImageChanged())
-        RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, UploadResultText(result, true), 0);
-    ReportPortProblem();
+    const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
+                                        .Upload(m_memory, path, m_orderTimeout, m_writeTimeout);
+    RaportujDoKolejki(CZadanie::CMD_UPLOAD_RESULT, Sentence(outcome), outcome.result);
+    ReportWhatResultLeavesOut(outcome);
 }
 
 void CWatekRoboczy::Download(const wxString& path)
 {
     wxString missing = MissingForTransfer();
     if (missing.empty())
-        missing = XonXoffRefusal(m_memory, m_xonXoff);
+        missing = XonXoffRefusal(m_memory.ToStdString(), m_xonXoff);
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), missing);
-    const int result = m_protocol->download(m_memory, path, m_orderTimeout, m_readTimeout);
-    RaportujDoKolejki(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), result);
-    ReportPortProblem();
+    const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
+                                        .Download(m_memory, path, m_orderTimeout, m_readTimeout);
+    RaportujDoKolejki(CZadanie::CMD_DOWNLOAD_RESULT, Sentence(outcome), outcome.result);
+    ReportWhatResultLeavesOut(outcome);
 }
 
 void CWatekRoboczy::ListFiles()
@@ -238,19 +228,16 @@ void CWatekRoboczy::ListFiles()
     const wxString missing = MissingForTransfer();
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_FILE_NAME, wxString(), missing);
-    int result = m_protocol->PobierzListePlikow(m_fileNames, m_orderTimeout, m_readTimeout);
-    // Names of a list that failed are not the device's list: none is handed out.
-    if (result != 0)
-        m_fileNames.Clear();
-    // A device that is off, on another port or in another mode is silent too: not an empty one.
-    if (result == 0 && m_protocol->BytesReceived() == 0)
-        result = kListSentNothing;
+    const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
+                                        .ListFiles(m_fileNames, m_orderTimeout, m_readTimeout);
+    const bool listed = outcome.result == 0;
     // Before the names: the status field keeps it while the user chooses among them.
-    if (result == 0 && !m_protocol->RefusedNames().empty())
+    if (listed && outcome.end != TransferEnd::NothingSent && !m_protocol->RefusedNames().empty())
         RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT,
                           LeftOutText(m_protocol->RefusedNames(), kLeftOutShown), 0);
-    RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(), result);
-    ReportPortProblem();
+    RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(),
+                      outcome.end == TransferEnd::NothingSent ? kListSentNothing : outcome.result);
+    ReportWhatResultLeavesOut(outcome);
 }
 
 wxString CWatekRoboczy::NextFileName()
@@ -279,7 +266,8 @@ void CWatekRoboczy::DownloadFile(const wxString& path)
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_FILE_DOWNLOADED, name, missing);
     // The result goes with the name, so that the window can tell a failed file.
-    const int result = m_protocol->download(m_memory, path, m_orderTimeout, m_readTimeout);
-    RaportujDoKolejki(CZadanie::CMD_FILE_DOWNLOADED, name, result);
-    ReportPortProblem();
+    const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
+                                        .Download(m_memory, path, m_orderTimeout, m_readTimeout);
+    RaportujDoKolejki(CZadanie::CMD_FILE_DOWNLOADED, name, outcome.result);
+    ReportWhatResultLeavesOut(outcome);
 }

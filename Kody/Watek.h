@@ -6,7 +6,10 @@
 #include "link/Interface.h"
 #include "link/ctb/OpenError.h"
 #include "link/ctb/PortSettings.h"
+#include "protocol/ProgressListener.h"
 #include "protocol/Protocol.h"
+#include "transfer/Outcome.h"
+#include "transfer/Words.h"
 
 #include <wx/arrstr.h>
 #include <wx/thread.h>
@@ -15,16 +18,17 @@
 #include <memory>
 
 // The one background thread that talks to the device: takes jobs one at a time, reports back.
-// Detached: it deletes itself once Entry has returned.
-class CWatekRoboczy : public wxThread
+// Detached: it deletes itself once Entry has returned. The protocol's progress goes through it
+// to the window.
+class CWatekRoboczy : public wxThread, private ProgressListener
 {
 public:
     // How the worker makes its protocol and its interface. Tests put fakes in; an empty member
     // means the real thing (CLongProtocol, CSerialPort).
     struct DeviceFactories
     {
-        // Called for the protocol name "LONG"; owner is this worker.
-        std::function<std::unique_ptr<CProtocol>(wxThread* owner)> makeProtocol;
+        // Called for the protocol name "LONG"; progress goes to this worker.
+        std::function<std::unique_ptr<CProtocol>(ProgressListener* progress)> makeProtocol;
         // Called with the port's device name and its line settings.
         std::function<std::unique_ptr<CInterface>(const wxString& port,
                                                   std::unique_ptr<ctb::SerialPort_DCS> settings)>
@@ -36,14 +40,12 @@ public:
                            DeviceFactories factories = {});
     ~CWatekRoboczy() override;
 
-    // Status texts that follow a transfer's result.
+    // Status texts that follow a transfer's result (the transfer core's).
     static constexpr const char* kPortLost = ctb::kPortLostText;
-    static constexpr const char* kNothingListed = "No files listed: the device sent nothing";
-    // The list's result in the first CMD_FILE_NAME report when not one byte arrived: not a
-    // failure, but no list either.
-    static constexpr int kListSentNothing = 1;
+    static constexpr const char* kNothingListed = ::kNothingListed;
+    static constexpr int kListSentNothing = ::kListSentNothing;
 
-    // The protocol, running on this thread, reports progress through here.
+    // Posts a report to the window.
     void RaportujDoKolejki(const CZadanie::tCOMMANDS& code, const wxString& text, int value);
 
     // Before Run: end is set once this thread has gone, after its exit report and after the
@@ -57,6 +59,7 @@ protected:
     virtual void RealizujZadania();
 
 private:
+    void Progress(int percent) override;
     void SetProtocol(const wxString& name);
     void SetInterface(const wxString& params);
     void Upload(const wxString& path);
@@ -69,9 +72,9 @@ private:
     wxString MissingForTransfer() const;
     // A transfer that could not run: its result report with -1, then the reason.
     void ReportMissing(CZadanie::tCOMMANDS code, const wxString& text, const wxString& reason);
-    // After a transfer: when the port could not be opened or went away, says so in the status
-    // field.
-    void ReportPortProblem();
+    // After a transfer's result: what its result's message alone does not say (the port, an image
+    // that changed) goes to the status field.
+    void ReportWhatResultLeavesOut(const TransferOutcome& outcome);
 
     // Declared before the protocol so that the protocol, which refers to it, goes first.
     std::unique_ptr<CInterface> m_interface;

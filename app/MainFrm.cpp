@@ -80,8 +80,8 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
 
     // No size grip, as the window cannot be resized. A text too long for its field is cut with
     // "..." and shown whole as the field's tooltip.
-    StatusBar1 =
-        new wxStatusBar(this, ID_STATUSBAR1, wxSTB_ELLIPSIZE_END | wxSTB_SHOW_TIPS, "ID_STATUSBAR1");
+    StatusBar1 = new StatusBarWithResult(this, ID_STATUSBAR1, wxSTB_ELLIPSIZE_END | wxSTB_SHOW_TIPS,
+                                         "ID_STATUSBAR1");
     SetStatusBar(StatusBar1);
 
     Bind(wxEVT_MENU, &MainFrm::OnMenuOtworzSelected, this, ID_MENUITEM1);
@@ -165,4 +165,8 @@ void MainFrm::Queue(CZadanie::tCOMMANDS code, const wxString& text)
     if (code == CZadanie::CMD_UPLOAD || code == CZadanie::CMD_DOWNLOAD ||
         code == CZadanie::CMD_DOWNLOAD_FILE)
         ++m_transfers;
+    // A new transfer: what an earlier one meant is no longer what field 0 is about.
+    if (code == CZadanie::CMD_UPLOAD || code == CZadanie::CMD_DOWNLOAD ||
+        code == CZadanie::CMD_LIST_FILES)
+        StatusBar1->SetResultSentence(wxString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kody/Kolejka.h"
+#include "transfer/Requests.h"
 
 #include <wx/frame.h>
 
@@ -12,7 +13,7 @@ class wxMenuBar;
 class wxMenuItem;
 class wxPanel;
 class wxStaticBitmap;
-class wxStatusBar;
+class StatusBarWithResult;
 class ListaDlg;
 
 // The main window: logo, gauge, menus, status bar. Its handlers check, show and queue jobs;
@@ -60,6 +61,9 @@ public:
     CKolejka* GetQueue() { return queue.get(); }
     ListaDlg* GetListDialog() { return listDialog; }
     const wxString& GetSelectedFile() const { return selectedFile; }
+    // Field 0's tooltip: what the last result means while one that failed stands there, else the
+    // field's own text.
+    wxString GetResultTip() const;
 
     // The Open command's file chooser, replaceable so tests can answer it.
     struct OpenChoice
@@ -74,6 +78,10 @@ public:
 private:
     void Queue(CZadanie::tCOMMANDS code, const wxString& text = wxString());
     void ShowMessage(const wxString& message, const wxString& caption);
+    // Shows why memory cannot take the transfer, and returns true, when it cannot.
+    bool Refused(TransferKind kind, const wxString& memory, const wxString& caption);
+    // A transfer's result in field 0, with what it means as the field's tooltip.
+    void ShowResult(const wxString& message, const wxString& sentence);
     void StartFileDownloads(int dialogResult);
     void QueueNextListedFile();
     // The end of the names or of a file-list chain's reports.
@@ -82,7 +90,7 @@ private:
     // True while a job that reaches the device is queued or running, or a file-list chain is on.
     bool TransferRunning() const { return m_transfers > 0 || m_fileChain; }
 
-    wxStatusBar* StatusBar1 = nullptr;
+    StatusBarWithResult* StatusBar1 = nullptr;
     wxMenuItem* mnuUstawienia = nullptr;
     wxMenu* mnuPamiec = nullptr;
     wxMenuItem* mnuPamiecE4 = nullptr;

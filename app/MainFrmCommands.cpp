@@ -109,15 +109,15 @@ void MainFrm::OnMenuOdczytSelected(wxCommandEvent&)
             listDialog->WyczyscListe();
             Queue(CZadanie::CMD_LIST_FILES);
         }
-        else if (selectedFile != kNoFile && memory != "Bootloader K, M, R series")
+        else if (selectedFile == kNoFile)
+            ShowMessage("No selected file", "Select file");
+        else if (memory == "Bootloader K, M, R series")
+            ShowMessage("Downloading bootloader is not available.", "Download bootloader");
+        else if (!Refused(TransferKind::Download, memory, "Download files"))
         {
             SetStatusText("Download in progress...", 0);
             Queue(CZadanie::CMD_DOWNLOAD, selectedFile);
         }
-        else if (selectedFile == kNoFile)
-            ShowMessage("No selected file", "Select file");
-        else
-            ShowMessage("Downloading bootloader is not available.", "Download bootloader");
     }
     catch (...)
     {
@@ -127,12 +127,14 @@ void MainFrm::OnMenuOdczytSelected(wxCommandEvent&)
 
 void MainFrm::OnMenuZapisSelected(wxCommandEvent&)
 {
-    GetSelectedMemory();
+    const wxString memory = GetSelectedMemory();
     if (selectedFile == kNoFile)
     {
         ShowMessage("Select file", "No selected file");
         return;
     }
+    if (Refused(TransferKind::Upload, memory, "Send file"))
+        return;
     SetStatusText("Upload in progress...", 0);
     try
     {
@@ -151,6 +153,15 @@ void MainFrm::OnClose(wxCloseEvent&)
     if (TransferRunning())
         SetStatusText(kClosingText, 0);
     Queue(CZadanie::CMD_EXIT);
+}
+
+bool MainFrm::Refused(TransferKind kind, const wxString& memory, const wxString& caption)
+{
+    const wxString refusal = TransferRefusal(kind, memory.ToStdString());
+    if (refusal.empty())
+        return false;
+    ShowMessage(refusal.Left(1).Upper() + refusal.Mid(1), caption);
+    return true;
 }
 
 void MainFrm::ShowMessage(const wxString& message, const wxString& caption)

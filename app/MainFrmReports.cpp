@@ -3,8 +3,9 @@
 
 #include "Kody/Watek.h"
 #include "app/App.h"
+#include "app/StatusFields.h"
 #include "protocol/LongProtocol.h"
-#include "protocol/ResultMessages.h"
+#include "transfer/ResultMessages.h"
 #include "dialogs/InterfaceDlg.h"
 #include "dialogs/ListaDlg.h"
 
@@ -33,12 +34,12 @@ void MainFrm::OnThread(wxThreadEvent& event)
         break;
     case CZadanie::CMD_DOWNLOAD_RESULT:
         m_transfers = std::max(0, m_transfers - 1);
-        SetStatusText(DownloadResultMessage(event.GetInt()), 0);
+        ShowResult(DownloadResultMessage(event.GetInt()), event.GetString());
         Gauge1->SetValue(0);
         break;
     case CZadanie::CMD_UPLOAD_RESULT:
         m_transfers = std::max(0, m_transfers - 1);
-        SetStatusText(UploadResultMessage(event.GetInt()), 0);
+        ShowResult(UploadResultMessage(event.GetInt()), event.GetString());
         Gauge1->SetValue(0);
         break;
     case CZadanie::CMD_FILE_NAME:
@@ -86,6 +87,17 @@ void MainFrm::OnThread(wxThreadEvent& event)
     // Whatever a report said, the user must still see why the window has not gone yet.
     if (m_closing && event.GetId() != CZadanie::CMD_EXIT && TransferRunning())
         SetStatusText(kClosingText, 0);
+}
+
+void MainFrm::ShowResult(const wxString& message, const wxString& sentence)
+{
+    SetStatusText(message, 0);
+    StatusBar1->SetResultSentence(sentence);
+}
+
+wxString MainFrm::GetResultTip() const
+{
+    return StatusBar1->TipAt(0);
 }
 
 void MainFrm::EndOfList(int result)

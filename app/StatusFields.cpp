@@ -2,6 +2,7 @@
 
 #include <wx/dcclient.h>
 #include <wx/statusbr.h>
+#include <wx/tooltip.h>
 
 #include <algorithm>
 
@@ -66,4 +67,44 @@ void FitStatusFields(wxStatusBar* bar, int width)
     }
     widths[kFields - 1] = -1; // the rest, for the chosen file
     bar->SetFieldsCount(kFields, widths);
+}
+
+StatusBarWithResult::StatusBarWithResult(wxWindow* parent, wxWindowID id, long style,
+                                         const wxString& name)
+    : wxStatusBar(parent, id, style, name)
+{
+    Bind(wxEVT_MOTION, &StatusBarWithResult::OnMotion, this);
+}
+
+StatusBarWithResult::~StatusBarWithResult() = default;
+
+void StatusBarWithResult::SetResultSentence(const wxString& sentence)
+{
+    m_sentence = sentence;
+}
+
+wxString StatusBarWithResult::TipAt(int field) const
+{
+    if (field == 0 && !m_sentence.empty())
+        return m_sentence;
+    // The toolkit shows a cut field whole by itself; an uncut one says its own text again, since
+    // the bar's one tooltip, once set, cannot be taken back without losing the cut fields' ones.
+    return field >= 0 && field < GetFieldsCount() ? GetStatusText(field) : wxString();
+}
+
+void StatusBarWithResult::DoSetToolTip(wxToolTip* tip)
+{
+    wxWindow::DoSetToolTip(tip);
+}
+
+void StatusBarWithResult::OnMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    // Nothing of ours until there is something to say: the toolkit's own tips stay alone.
+    if (!m_tipSet && m_sentence.empty())
+        return;
+    const wxString tip = TipAt(GetFieldFromPoint(event.GetPosition()));
+    if (!m_tipSet || tip != GetToolTipText())
+        SetToolTip(tip);
+    m_tipSet = true;
 }

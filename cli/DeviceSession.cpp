@@ -1,10 +1,10 @@
 #include "cli/DeviceSession.h"
 
 #include "cli/LinkSettings.h"
-#include "cli/Messages.h"
 #include "link/InterfaceLine.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
+#include "transfer/Meanings.h"
 
 namespace
 {
@@ -22,7 +22,7 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Ou
     : m_params(params),
       m_port(params.port, new ctb::SerialPort_DCS(LineSettingsOf(params))),
       m_meter(Traced(m_port, m_trace, trace)),
-      m_protocol(nullptr),
+      m_protocol(this),
       m_board(board),
       m_prefix(std::move(prefix))
 {
@@ -31,7 +31,6 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Ou
     if (m_board.KeepsRows())
         m_row = m_board.AddRow();
     m_protocol.SetInterface(&m_meter);
-    m_protocol.SetProgressListener(this);
     m_meter.SetListener([this] {
         if (m_display)
             m_display->Bytes(Moved());

@@ -3,10 +3,11 @@
 #include "config/InterfaceParams.h"
 #include "cli/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
-#include "protocol/ProgressListener.h"
 #include "cli/TraceInterface.h"
 #include "link/SerialPort.h"
+#include "protocol/ProgressListener.h"
 #include "protocol/LongProtocol.h"
+#include "transfer/Transfer.h"
 
 #include <cstdio>
 #include <memory>
@@ -43,11 +44,9 @@ public:
     // the device confirmed.
     void EndTransfer(bool succeeded, std::optional<std::uint64_t> bytes = std::nullopt);
 
-    // True when the last transfer could not open the port.
-    bool OpenFailed() const { return m_meter.ConnectFailed(); }
-    // True when the port went away during the last transfer.
-    bool PortLost() { return m_port.PortLost(); }
-    // Why, in words, with the port and its device.
+    // The transfer core on this port: the next operation, and how it ended.
+    Transfer Core() { return Transfer(m_protocol, &m_port); }
+    // Why the port could not be opened, in words, with the port and its device.
     std::string OpenFailure() const;
 
     // A line in the trace, if there is one.

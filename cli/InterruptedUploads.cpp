@@ -1,6 +1,6 @@
 #include "cli/InterruptedUploads.h"
 
-#include "cli/UploadEnd.h"
+#include "transfer/UploadEnd.h"
 
 #include <algorithm>
 #include <cstring>

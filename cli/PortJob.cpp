@@ -3,25 +3,20 @@
 #include "cli/EscapedText.h"
 #include "cli/InterruptedUploads.h"
 #include "cli/LinkSettings.h"
-#include "cli/Messages.h"
+#include "cli/OutputCopy.h"
 #include "cli/Paths.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/ReadBackCheck.h"
-#include "cli/UploadEnd.h"
-#include "files/FdIo.h"
 #include "files/FileNames.h"
 #include "files/TemporaryFile.h"
-#include "files/UniqueFd.h"
-#include "Kody/Watek.h"
 #include "link/PortNames.h"
-#include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
-#include "protocol/ResultMessages.h"
+#include "transfer/ResultMessages.h"
+#include "transfer/UploadEnd.h"
+#include "transfer/Words.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -32,25 +27,9 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// Text, not a shared wxString: converting one caches the result in it, and the ports' threads
-// would race on that.
-constexpr const char* kDataMemory = "Data QL series";
-
 double SecondsSince(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::string Seconds(Clock::time_point since)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", SecondsSince(since));
-    return text;
-}
-
-std::string Size(std::uint64_t bytes)
-{
-    return FormatBytes(static_cast<double>(bytes));
 }
 
 std::uint64_t FileSize(const std::string& path)
@@ -73,6 +52,18 @@ void SplitPath(const wxString& path, wxString& folder, wxString& name)
     name = path.substr(slash + 1);
 }
 } // namespace
+
+std::string PortJob::Seconds(Clock::time_point since)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", SecondsSince(since));
+    return text;
+}
+
+std::string PortJob::Size(std::uint64_t bytes)
+{
+    return FormatBytes(static_cast<double>(bytes));
+}
 
 PortJob::PortJob(const Plan& plan, PortPlan& port, OutputBoard& board)
     : m_plan(plan), m_port(port), m_out(board, port.prefix, plan.options.quiet),
@@ -138,12 +129,14 @@ int PortJob::PortFailed()
     return EXIT_PORT_UNAVAILABLE;
 }
 
-// Said in place of the result's message: "Data error" would blame the device.
-int PortJob::PortLost(const std::string& what)
+int PortJob::Said(const std::string& what, const TransferOutcome& outcome)
 {
-    Failed(what + " failed: " + CWatekRoboczy::kPortLost);
-    m_out.Detail("The device or its adapter disappeared during the transfer; plug it in and try "
-                 "again.");
+    if (outcome.end == TransferEnd::Unavailable)
+        return PortFailed();
+    TransferFailed(what, StatusText(outcome), Meaning(outcome));
+    const std::string state = MemoryState(outcome);
+    if (!state.empty())
+        m_out.Detail(state);
     return EXIT_TRANSFER_FAILED;
 }
 
@@ -158,44 +151,29 @@ int PortJob::Upload()
     const Clock::time_point start = Clock::now();
     m_session.BeginTransfer("upload", DeviceSession::Direction::Out, size);
     const InterfaceParams& params = m_session.Params();
-    int result = UPLOAD_OK;
+    TransferOutcome outcome;
     {
         // Ctrl+C from here on is told what the memory holds.
         const UploadWatch watch(m_session.Protocol(), m_out.Prefix(), shownMemory, size);
-        result = m_session.Protocol().upload(m_memory, m_imagePath, params.orderTimeout,
-                                             params.writeTimeout);
+        outcome = m_session.Core().Upload(m_memory, m_imagePath, params.orderTimeout,
+                                          params.writeTimeout, size);
     }
-    const CLongProtocol& protocol = m_session.Protocol();
-    const bool ok = result == UPLOAD_OK && !m_session.OpenFailed();
-    const std::uint64_t confirmed = protocol.ImageBytesConfirmed();
-    // The line bootloader may say "f3" before the last line: it has what it wants, not the file.
-    const bool endedEarly = ok && protocol.LinesSent() < protocol.ImageLines();
-    const std::uint64_t sent = endedEarly ? protocol.ImageBytesSent() : size;
-    m_session.EndTransfer(ok, ok ? sent : confirmed);
-    m_session.Note("upload result " + std::to_string(result));
-    m_outcome.bytes = ok ? sent : confirmed;
-
-    if (m_session.OpenFailed())
-        return PortFailed();
+    const bool ok = outcome.Succeeded();
+    const bool endedEarly = outcome.EndedEarly();
+    const std::uint64_t sent = endedEarly ? outcome.sent : size;
+    m_outcome.bytes = ok ? sent : outcome.confirmed;
+    m_session.EndTransfer(ok, m_outcome.bytes);
+    m_session.Note("upload result " + std::to_string(outcome.result));
     if (!ok)
-    {
-        const bool changed = protocol.ImageChanged();
-        const int status =
-            m_session.PortLost()
-                ? PortLost("upload")
-                : TransferFailed("upload", UploadResultText(result, changed),
-                                 changed ? ImageChangedMeaning() : UploadResultMeaning(result));
-        m_out.Detail(UploadEndText(shownMemory, protocol.ImageTouched(), confirmed, size, changed));
-        return status;
-    }
+        return Said("upload", outcome);
     if (endedEarly)
-        m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
+        m_out.Info(UploadResultMessage(UPLOAD_OK).ToStdString() + ": " + m_plan.imageShown +
                    " into \"" + memory + "\": the device ended the upload after line " +
-                   std::to_string(protocol.LinesSent()) + " of " +
-                   std::to_string(protocol.ImageLines()) + " (" + std::to_string(sent) + " of " +
+                   std::to_string(outcome.linesSent) + " of " +
+                   std::to_string(outcome.imageLines) + " (" + std::to_string(sent) + " of " +
                    std::to_string(size) + " bytes) in " + Seconds(start));
     else
-        m_out.Info(UploadResultMessage(result).ToStdString() + ": " + m_plan.imageShown +
+        m_out.Info(UploadResultMessage(UPLOAD_OK).ToStdString() + ": " + m_plan.imageShown +
                    " sent into \"" + memory + "\" (" + Size(size) + " in " + Seconds(start) + ")");
     if (m_plan.options.verify)
         return Verify();
@@ -218,41 +196,26 @@ int PortJob::Verify()
     const std::uint64_t frames = (m_plan.imageSize + 255) / 256;
     m_session.BeginTransfer("verify", DeviceSession::Direction::In, m_plan.imageSize + 2 * frames);
     const InterfaceParams& params = m_session.Params();
-    const int result =
-        m_session.Protocol().download(m_memory, path, params.orderTimeout, params.readTimeout);
-    const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
+    const TransferOutcome outcome =
+        m_session.Core().Download(m_memory, path, params.orderTimeout, params.readTimeout);
+    const bool ok = outcome.Succeeded();
     const std::uint64_t size = ok ? FileSize(readBack.Path()) : 0;
     m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(size) : std::nullopt);
-    m_session.Note("verify result " + std::to_string(result) + ", " + std::to_string(size) +
-                   " bytes");
-
-    if (m_session.OpenFailed())
-        return PortFailed();
+    m_session.Note("verify result " + std::to_string(outcome.result) + ", " +
+                   std::to_string(size) + " bytes");
+    if (outcome.end == TransferEnd::Failed)
+        return TransferFailed("verify", StatusText(outcome),
+                              "The memory could not be read back whole; the device had "
+                              "confirmed the upload.");
     if (!ok)
-        return m_session.PortLost()
-                   ? PortLost("verify")
-                   : TransferFailed("verify", DownloadResultMessage(result),
-                                    "The memory could not be read back whole; the device had "
-                                    "confirmed the upload.");
+        return Said("verify", outcome);
     const ReadBackCheck check = CompareReadBack(m_plan.imageBytes, readBack.Path());
-    switch (check.verdict)
-    {
-    case ReadBackCheck::Verdict::Same:
-        m_outcome.verified = true;
-        m_out.Info("Verified: " + shownMemory + " holds " + m_plan.imageShown + " (" +
-                   Size(check.image) + " compared)");
-        return EXIT_OK;
-    case ReadBackCheck::Verdict::Differs:
-        return Failed("verify failed: " + shownMemory + " differs from " + m_plan.imageShown +
-                      " at byte " + std::to_string(check.offset));
-    case ReadBackCheck::Verdict::Short:
-        return Failed("verify failed: " + shownMemory + " read back " +
-                      std::to_string(check.readBack) + " of " + std::to_string(check.image) +
-                      " bytes");
-    case ReadBackCheck::Verdict::Unreadable:
-        break;
-    }
-    return Failed(std::string("verify failed: cannot compare: ") + std::strerror(check.error));
+    if (check.verdict != ReadBackCheck::Verdict::Same)
+        return Failed(ReadBackFailure(check, shownMemory, m_plan.imageShown));
+    m_outcome.verified = true;
+    m_out.Info("Verified: " + shownMemory + " holds " + m_plan.imageShown + " (" +
+               Size(check.image) + " compared)");
+    return EXIT_OK;
 }
 
 PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString& folder,
@@ -285,35 +248,25 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
     m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + done.target);
     m_session.BeginTransfer(label, DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
-    int result = DOWNLOAD_OK;
+    TransferOutcome outcome;
     {
         // Ctrl+C from here on is told that the target is as it was.
         const DownloadWatch watch(m_out.Prefix(), what, TargetLeft(done.target));
-        result =
-            m_session.Protocol().download(memory, path, params.orderTimeout, params.readTimeout);
+        outcome = m_session.Core().Download(memory, path, params.orderTimeout, params.readTimeout);
     }
-    const bool ok = result == DOWNLOAD_OK && !m_session.OpenFailed();
+    const bool ok = outcome.Succeeded();
     if (ok)
         done.bytes = FileSize(done.target);
     m_session.EndTransfer(ok, ok ? std::optional<std::uint64_t>(done.bytes) : std::nullopt);
-    m_session.Note(what + " result " + std::to_string(result));
-
-    if (m_session.OpenFailed())
-        done.status = PortFailed();
-    else if (!ok && m_session.PortLost())
-        done.status = PortLost(what);
-    // A data file always begins with its header records: nothing at all means the device has no
-    // file of that name (or did not answer), not an empty file.
-    else if (result == DOWNLOAD_DATA_ERROR && memory == kDataMemory &&
-             m_session.Protocol().BytesReceived() == 0)
+    m_session.Note(what + " result " + std::to_string(outcome.result));
+    if (outcome.end == TransferEnd::NothingSent)
     {
         done.status = Failed(what + " failed: nothing received");
         m_out.Detail("The device sent no record for '" + EscapeDeviceText(deviceName) +
                      "': it holds no such file, or it does not answer.");
     }
     else if (!ok)
-        done.status =
-            TransferFailed(what, DownloadResultMessage(result), DownloadResultMeaning(result));
+        done.status = Said(what, outcome);
     return done;
 }
 
@@ -325,31 +278,6 @@ std::string PortJob::TargetLeft(const std::string& target) const
     if (::lstat(target.c_str(), &status) == 0)
         return "'" + EscapePath(target) + "' stays as it was";
     return "no '" + EscapePath(target) + "' was made";
-}
-
-bool PortJob::CopyToOutput(const std::string& path)
-{
-    const files::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file)
-    {
-        Failed(std::string("download failed: cannot read the finished download: ") +
-               std::strerror(errno));
-        return false;
-    }
-    const files::CopyEnd end =
-        files::ForEachPiece(file.get(), [this](const char* data, size_t count) {
-            return m_out.Board().ResultBytes(data, count);
-        });
-    if (end == files::CopyEnd::ReadFailed)
-        Failed(std::string("download failed: cannot read the finished download: ") +
-               std::strerror(errno));
-    else if (end == files::CopyEnd::SinkRefused)
-    {
-        Failed(std::string("download failed: cannot write to standard output: ") +
-               std::strerror(m_out.Board().OutputError()));
-        m_out.Board().MarkOutputErrorSaid();
-    }
-    return end == files::CopyEnd::Done;
 }
 
 int PortJob::Download()
@@ -378,193 +306,14 @@ int PortJob::Download()
     if (done.status != EXIT_OK)
         return done.status;
     m_outcome.bytes = done.bytes;
-    if (m_plan.toStdout && !CopyToOutput(stream.Path()))
-        return EXIT_TRANSFER_FAILED;
+    if (m_plan.toStdout)
+    {
+        const std::string failure = CopyToResult(stream.Path(), m_out.Board());
+        if (!failure.empty())
+            return Failed(failure);
+    }
     m_out.Info(DownloadResultMessage(DOWNLOAD_OK).ToStdString() + ": " +
                (m_plan.toStdout ? std::string("standard output") : EscapePath(done.target)) +
                " (" + Size(done.bytes) + " in " + Seconds(start) + ")");
     return EXIT_OK;
-}
-
-bool PortJob::FetchList(wxArrayString& names, int& status)
-{
-    m_session.Note("file list");
-    m_session.BeginTransfer("list", DeviceSession::Direction::In, 0);
-    const InterfaceParams& params = m_session.Params();
-    wxArrayString listed;
-    const int result =
-        m_session.Protocol().PobierzListePlikow(listed, params.orderTimeout, params.readTimeout);
-    m_session.EndTransfer(false);
-    m_session.Note("file list result " + std::to_string(result) + ", " +
-                   std::to_string(listed.size()) + " entries");
-    if (m_session.OpenFailed())
-    {
-        status = PortFailed();
-        return false;
-    }
-    if (result != 0)
-    {
-        status = m_session.PortLost()
-                     ? PortLost("list")
-                     : TransferFailed("list", DownloadResultMessage(result),
-                                      "The file list did not arrive whole: the device sent "
-                                      "something that is no list entry, or too many.");
-        return false;
-    }
-    // Not an error (a device with no files is silent too), but never to be taken for one.
-    if (m_session.Protocol().BytesReceived() == 0)
-        m_out.Error(std::string(CWatekRoboczy::kNothingListed) +
-                    " (is the device on, on this port, in the right mode?)");
-    LeftOut(m_session.Protocol().RefusedNames());
-    size_t blanks = 0;
-    for (const wxString& name : listed)
-    {
-        // A blank entry names no file that could be asked for.
-        if (name.empty())
-            ++blanks;
-        else
-            names.Add(name);
-    }
-    if (blanks > 0)
-        m_out.Info("The device listed " + std::to_string(blanks) + " blank entr" +
-                   (blanks == 1 ? "y" : "ies") + "; left out.");
-    if (names.empty() && m_session.Protocol().BytesReceived() > 0)
-        m_out.Info("The device listed no files.");
-    status = EXIT_OK;
-    return true;
-}
-
-void PortJob::LeftOut(const LeftOutNames& names)
-{
-    // Shown however quiet: the device holds a file that is not fetched.
-    for (const RefusedName& refused : names.first)
-    {
-        m_out.Error(LeftOutText(refused).ToStdString());
-        FileOutcome file;
-        file.name = Bytes(refused.name);
-        file.result = FileOutcome::Result::Refused;
-        file.error = refused.reason.ToStdString();
-        m_outcome.files.push_back(file);
-    }
-    if (names.count > names.first.size())
-        m_out.Error(LeftOutMoreText(names.count - names.first.size()).ToStdString());
-}
-
-int PortJob::List()
-{
-    wxArrayString names;
-    int status = EXIT_OK;
-    if (!FetchList(names, status))
-        return status;
-    for (const wxString& name : names)
-    {
-        m_names.push_back(Bytes(name));
-        if (!m_plan.options.json)
-            m_out.Board().Result(EscapeDeviceText(m_names.back()));
-    }
-    return EXIT_OK;
-}
-
-int PortJob::Fetch()
-{
-    const std::string& dir = m_port.dir;
-    // A run on several ports gives each its own folder in DIR; one made for nothing goes again
-    // (rmdir leaves a folder that got anything).
-    const bool made = m_plan.several && ::mkdir(dir.c_str(), 0777) == 0;
-    if (m_plan.several && !made && errno != EEXIST)
-        return FileFailed("fetch", "cannot make the folder '" + EscapePath(dir) +
-                                       "': " + std::strerror(errno));
-    const int status = FetchInto(dir);
-    if (made)
-        ::rmdir(dir.c_str());
-    return status;
-}
-
-int PortJob::FetchInto(const std::string& dir)
-{
-    if (!IsFolder(dir))
-        return FileFailed("fetch", "there is no folder '" + EscapePath(dir) + "'");
-    wxString folder;
-    if (!ToPath(dir, folder))
-        return FileFailed("fetch", "the name '" + EscapePath(dir) +
-                                       "' does not fit the locale's encoding");
-
-    wxArrayString names;
-    if (m_plan.options.operands.empty())
-    {
-        int listStatus = EXIT_OK;
-        if (!FetchList(names, listStatus))
-            return listStatus;
-        // Whoever asked for every file and got none from a device that is off, on another port
-        // or in another mode must not take that for success.
-        if (m_session.Protocol().BytesReceived() == 0)
-        {
-            m_outcome.error = CWatekRoboczy::kNothingListed;
-            return EXIT_TRANSFER_FAILED;
-        }
-    }
-    else
-    {
-        ListedNames asked;
-        for (const std::string& name : m_plan.options.operands)
-            asked.AddAsked(CLongProtocol::FromBytes(name.data(), name.size()));
-        asked.MoveTakenInto(names);
-        LeftOut(asked.Refused());
-    }
-
-    int worst = EXIT_OK;
-    size_t failed = 0;
-    for (const wxString& name : names)
-    {
-        FileOutcome file;
-        file.name = Bytes(name);
-        const std::string shown = EscapeDeviceText(file.name);
-        const wxString saved = SavedFileName(name);
-        if (m_plan.options.noClobber)
-        {
-            const std::string existing = PathBytes(folder + "/" + saved);
-            struct stat there;
-            // Whatever is there (a link too) stays: the user has it already.
-            if (::lstat(existing.c_str(), &there) == 0)
-            {
-                file.path = existing;
-                file.result = FileOutcome::Result::Kept;
-                file.bytes = S_ISREG(there.st_mode) ? static_cast<std::uint64_t>(there.st_size) : 0;
-                m_outcome.files.push_back(file);
-                m_out.Info("Kept: " + EscapePath(existing) + " (it exists; not fetched)");
-                continue;
-            }
-        }
-        const Clock::time_point start = Clock::now();
-        const Downloaded done = DownloadOne(wxString(kDataMemory), folder, saved, shown, shown);
-        file.path = done.target;
-        file.bytes = done.bytes;
-        if (done.status == EXIT_OK)
-        {
-            file.result = FileOutcome::Result::Fetched;
-            m_outcome.bytes += done.bytes;
-            if (!m_plan.options.json)
-                m_out.Board().Result(EscapePath(done.target));
-            m_out.Info(DownloadResultMessage(DOWNLOAD_OK).ToStdString() + ": " +
-                       EscapePath(done.target) + " (" + Size(done.bytes) + " in " +
-                       Seconds(start) + ")");
-        }
-        else
-        {
-            file.error = m_outcome.error;
-            worst = done.status;
-            ++failed;
-        }
-        m_outcome.files.push_back(file);
-        // Without the port nothing more can come.
-        if (done.status == EXIT_PORT_UNAVAILABLE)
-            return done.status;
-    }
-    if (failed > 0)
-    {
-        m_outcome.error =
-            std::to_string(failed) + " of " + std::to_string(names.size()) + " files not fetched";
-        m_out.Error(m_outcome.error);
-    }
-    return worst;
 }

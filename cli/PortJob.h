@@ -6,9 +6,11 @@
 #include "cli/RunPlan.h"
 #include "cli/RunReport.h"
 #include "protocol/ListedNames.h"
+#include "transfer/Outcome.h"
 
 #include <wx/arrstr.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,14 +52,21 @@ private:
     std::string TargetLeft(const std::string& target) const;
     // Says which names are not fetched, and why; keeps them for the JSON document.
     void LeftOut(const LeftOutNames& names);
-    // Copies a finished download to standard output.
-    bool CopyToOutput(const std::string& path);
+
+    using Clock = std::chrono::steady_clock;
+    // "2.5 s" since then; "4.0 KiB".
+    static std::string Seconds(Clock::time_point since);
+    static std::string Size(std::uint64_t bytes);
+    // Text, not a shared wxString: converting one caches the result in it, and the ports'
+    // threads would race on that.
+    static constexpr const char* kDataMemory = "Data QL series";
 
     // The window's message for the result, then what it means.
     int TransferFailed(const std::string& what, const wxString& message, const std::string& meaning);
     int FileFailed(const std::string& what, const std::string& reason);
     int PortFailed();
-    int PortLost(const std::string& what);
+    // What went wrong, what it means and, after an upload, what the memory holds.
+    int Said(const std::string& what, const TransferOutcome& outcome);
     int Failed(const std::string& line);
 
     const Plan& m_plan;
@@ -68,4 +77,5 @@ private:
     const wxString m_imagePath;
     PortOutcome m_outcome;
     std::vector<std::string> m_names;
+    bool m_listedNothing = false; // the last list: the device sent not one byte
 };

@@ -6,7 +6,7 @@
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 #include "link/ctb/SerialPort.h"
-
+#include "transfer/OpenErrorWords.h"
 
 #include <cstdio>
 #include <string>
@@ -22,24 +22,6 @@ struct PortRow
     std::string state;
 };
 
-const char* PortState(ctb::OpenError error)
-{
-    switch (error)
-    {
-    case ctb::OpenError::None:
-        return "present";
-    case ctb::OpenError::Absent:
-    case ctb::OpenError::Lost: // went away as it was probed
-        return "absent";
-    case ctb::OpenError::Busy:
-        return "busy";
-    case ctb::OpenError::PermissionDenied:
-        return "not permitted";
-    default:
-        return ctb::OpenErrorText(error);
-    }
-}
-
 std::vector<PortRow> ProbePorts()
 {
     std::vector<PortRow> rows;
@@ -53,7 +35,7 @@ std::vector<PortRow> ProbePorts()
         port.Close();
         rows.push_back({number, device ? device->path : std::string(),
                         device ? DescribePortPathSource(number, device->source) : std::string(),
-                        PortState(error)});
+                        PortStateWord(error)});
     }
     return rows;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -66,4 +67,22 @@ ReadBackCheck CompareReadBack(const std::string& imagePath, const std::string& r
     check.verdict = ReadBackCheck::Verdict::Same;
     check.image = at;
     return check;
+}
+
+std::string ReadBackFailure(const ReadBackCheck& check, const std::string& memory,
+                            const std::string& image)
+{
+    switch (check.verdict)
+    {
+    case ReadBackCheck::Verdict::Differs:
+        return "verify failed: " + memory + " differs from " + image + " at byte " +
+               std::to_string(check.offset);
+    case ReadBackCheck::Verdict::Short:
+        return "verify failed: " + memory + " read back " + std::to_string(check.readBack) +
+               " of " + std::to_string(check.image) + " bytes";
+    case ReadBackCheck::Verdict::Same:
+    case ReadBackCheck::Verdict::Unreadable:
+        break;
+    }
+    return std::string("verify failed: cannot compare: ") + std::strerror(check.error);
 }

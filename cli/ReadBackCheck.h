@@ -22,3 +22,8 @@ struct ReadBackCheck
 };
 
 ReadBackCheck CompareReadBack(const std::string& imagePath, const std::string& readBackPath);
+
+// Why the verify failed, for a check whose verdict is not Same: "verify failed: E2 differs from
+// fw.bin at byte 96". memory and image as shown.
+std::string ReadBackFailure(const ReadBackCheck& check, const std::string& memory,
+                            const std::string& image);

@@ -1,11 +1,10 @@
 #include "protocol/LongProtocol.h"
 
-#include "Kody/Watek.h"
 #include "protocol/Crc16.h"
 
 #include <algorithm>
 
-CLongProtocol::CLongProtocol(wxThread* owner) : m_owner(owner)
+CLongProtocol::CLongProtocol(ProgressListener* listener) : m_listener(listener)
 {
     m_name = "LONG";
 }
@@ -116,12 +115,7 @@ int CLongProtocol::EHandshake(const wxString& memory, char wakeUp, long orderTim
 void CLongProtocol::ReportProgress(int percent)
 {
     if (m_listener)
-    {
         m_listener->Progress(percent);
-        return;
-    }
-    if (auto* worker = dynamic_cast<CWatekRoboczy*>(m_owner))
-        worker->RaportujDoKolejki(CZadanie::CMD_PROGRESS, wxString(), percent);
 }
 
 wxString CLongProtocol::read()

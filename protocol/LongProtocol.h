@@ -4,8 +4,6 @@
 #include "protocol/Protocol.h"
 #include "protocol/ResultCodes.h"
 
-#include <wx/thread.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,9 +16,8 @@ class DownloadTarget;
 class CLongProtocol : public CProtocol
 {
 public:
-    // Progress goes to owner when it is a worker thread, unless a listener is set.
-    explicit CLongProtocol(wxThread* owner);
-    // Progress goes to listener (not owned; null for none) instead of to the owner.
+    // Progress goes to listener (not owned; null for none).
+    explicit CLongProtocol(ProgressListener* listener = nullptr);
     void SetProgressListener(ProgressListener* listener) { m_listener = listener; }
 
     wxString read() override;
@@ -108,8 +105,7 @@ private:
     int DownloadData(const std::string& request, DownloadTarget& target, long orderTimeout);
     int DownloadEMemory(DownloadTarget& target, long readTimeout);
 
-    wxThread* m_owner;
-    ProgressListener* m_listener = nullptr;
+    ProgressListener* m_listener;
     std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
     bool m_unsettled = false; // the last operation on the port failed
 };

@@ -1,8 +1,7 @@
 #pragma once
 
-// Takes a transfer's progress where no worker thread owns the protocol (the command-line tool
-// runs one protocol per port on threads of its own). Called on the thread that runs the
-// transfer, while it runs.
+// Takes a transfer's progress: the worker forwards it to the window, mirolan-cli draws it. Called
+// on the thread that runs the transfer, while it runs.
 class ProgressListener
 {
 public:

@@ -1,6 +1,6 @@
 // Uploads against a device that repeats its replies unasked, an image that another program
 // changes or that is no regular file, and a line bootloader that ends the upload early.
-#include "cli/UploadEnd.h"
+#include "transfer/UploadEnd.h"
 #include "tests/cli/CliFixture.h"
 
 #include <nlohmann/json.hpp>

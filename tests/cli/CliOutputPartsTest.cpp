@@ -6,7 +6,7 @@
 #include "cli/ProgressDisplay.h"
 #include "cli/ReadBackCheck.h"
 #include "cli/RunReport.h"
-#include "cli/UploadEnd.h"
+#include "transfer/UploadEnd.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/TempHome.h"
 

@@ -1,7 +1,7 @@
 // The parts of mirolan-cli, in-process: saved settings, the byte meter and trace,
 // the progress listener and display, the messages.
 #include "cli/LinkSettings.h"
-#include "cli/Messages.h"
+#include "transfer/Meanings.h"
 #include "cli/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
 #include "cli/TraceInterface.h"

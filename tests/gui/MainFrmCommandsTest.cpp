@@ -144,3 +144,31 @@ TEST_F(CommandsTest, ClosingOnlyQueuesExitEachTime)
     EXPECT_EQ((JobList{"5006", "5006"}), TakeJobs());
     EXPECT_FALSE(wxTopLevelWindows.empty());
 }
+
+TEST_F(CommandsTest, AMemoryThatTakesNoSuchTransferIsRefusedBeforeAnythingIsQueued)
+{
+    const struct
+    {
+        long memory;
+        long command;
+        const char* label;
+        const char* message;
+        const char* caption;
+    } cases[] = {
+        {MainFrm::ID_MENUPAMIECT1, MainFrm::ID_MENUITEM10, "Data QL series",
+         "The memory 'Data QL series' takes no upload", "Send file"},
+        {MainFrm::ID_MENUPAMIECT0, MainFrm::ID_MENUITEM9, "Bootloader QL series",
+         "The memory 'Bootloader QL series' takes no download", "Download files"},
+    };
+    Open("/images/a.bin", 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Command(c.memory);
+        TakeJobs();
+        wxTEST_DIALOG(Command(c.command), ExpectMessage(c.message, c.caption));
+        // The memory goes to the worker as with every command; no transfer does.
+        EXPECT_EQ((JobList{std::string("6007 ") + c.label}), TakeJobs());
+        EXPECT_EQ("Hello", Status(0));
+    }
+}

@@ -274,3 +274,26 @@ TEST_F(ReportsTest, ExitReportDestroysTheWindow)
     ASSERT_TRUE(WaitUntil([] { return wxTopLevelWindows.empty(); }));
     frame = nullptr;
 }
+
+TEST_F(ReportsTest, AFailedResultKeepsItsTextAndTellsWhatItMeansInTheTip)
+{
+    const wxString partial = "The device did not accept a line, frame or block of the image. E1 "
+                             "holds a partial image (1280 of 4096 bytes): run the upload again";
+    Report(CZadanie::CMD_UPLOAD_RESULT, partial, -4);
+    EXPECT_EQ("Data error", Status(0));
+    EXPECT_EQ(partial, frame->GetResultTip());
+    const wxString selection = "The E-memory did not accept the memory selection.";
+    Report(CZadanie::CMD_DOWNLOAD_RESULT, selection, -2);
+    EXPECT_EQ("Ex error", Status(0));
+    EXPECT_EQ(selection, frame->GetResultTip());
+    // The next transfer is not about the last one.
+    Open("/images/e.bin", 0);
+    Command(MainFrm::ID_MENUPAMIECE1);
+    Command(MainFrm::ID_MENUITEM10);
+    EXPECT_EQ("Upload in progress...", frame->GetResultTip());
+    Report(CZadanie::CMD_UPLOAD_RESULT, partial, -4);
+    // A success has nothing more to say: the earlier failure's tip goes.
+    Report(CZadanie::CMD_UPLOAD_RESULT, wxString(), 0);
+    EXPECT_EQ("Success", Status(0));
+    EXPECT_EQ("Success", frame->GetResultTip());
+}

@@ -64,8 +64,5 @@ private:
 class ReportingProtocol : public CLongProtocol
 {
 public:
-    explicit ReportingProtocol(ProgressOwner& owner) : CLongProtocol(nullptr)
-    {
-        SetProgressListener(&owner);
-    }
+    explicit ReportingProtocol(ProgressOwner& owner) : CLongProtocol(&owner) {}
 };

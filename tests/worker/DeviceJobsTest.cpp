@@ -132,8 +132,14 @@ TEST_F(DeviceJobs, APortThatWentAwayIsSaidAfterEveryTransfer)
     const char* lost = "Port lost: the serial port went away (adapter unplugged?)";
     Post(CZadanie::CMD_UPLOAD, "/img.bin");
     Post(CZadanie::CMD_DOWNLOAD_FILE, "/t/LOG.txt");
-    const Reports expected{
-        {6016, "", -4}, {6023, lost, 0}, {6018, "LOG.txt", -4}, {6023, lost, 0}};
+    // The result's text says what it means and what the memory holds.
+    const Reports expected{{6016,
+                            "The device or its adapter disappeared during the transfer; plug it "
+                            "in and try again. E2 was not touched",
+                            -4},
+                           {6023, lost, 0},
+                           {6018, "LOG.txt", -4},
+                           {6023, lost, 0}};
     EXPECT_EQ(expected, Finish());
 }
 
@@ -145,9 +151,16 @@ TEST_F(DeviceJobs, AnImageThatChangedDuringTheUploadIsSaid)
     log->ChangeImage("/cut.bin");
     Post(CZadanie::CMD_UPLOAD, "/cut.bin");
     Post(CZadanie::CMD_UPLOAD, "/missing.bin");
-    const Reports expected{{6016, "", -3},
+    const Reports expected{{6016,
+                            "Another program cut, extended or rewrote the image file while it was "
+                            "sent; what went out is not the image as it was chosen. E2 was not "
+                            "touched",
+                            -3},
                            {6023, "File error: the image changed during the upload", 0},
-                           {6016, "", -3}};
+                           {6016,
+                            "The image file could not be read, or it holds a line that cannot be "
+                            "sent whole. E2 was not touched",
+                            -3}};
     EXPECT_EQ(expected, Finish());
 }
 
@@ -189,7 +202,11 @@ TEST_F(DeviceJobs, EachOperationGetsItsTimeOutsAndResult)
     Post(CZadanie::CMD_UPLOAD, "/img/a.s19");
     Post(CZadanie::CMD_DOWNLOAD, "/out/e.bin");
     Post(CZadanie::CMD_LIST_FILES);
-    const Reports expected{{6016, "", -5}, {6015, "", -2}, {6017, "N1", 0}};
+    const Reports expected{
+        {6016,
+         "The bootloader did not say that it is ready to receive (no 'C'). E2 was not touched", -5},
+        {6015, "The E-memory did not accept the memory selection.", -2},
+        {6017, "N1", 0}};
     EXPECT_EQ(expected, Finish());
     const Lines calls{
         "upload E2 /img/a.s19 1111 2222 via com3",

@@ -49,12 +49,12 @@ std::shared_ptr<DeviceLog> HeldDevice(int result)
 }
 
 // Everything the worker reports for StartUpload and an exit, in order.
-Reports UploadThenExit(int result)
+Reports UploadThenExit(int result, const wxString& sentence = wxString())
 {
     Reports reports{{CZadanie::CMD_THREAD_STARTED, "", 1}, {CZadanie::CMD_MEMORY_SHOWN, "E2", 0}};
     for (int step = 0; step < kSteps; ++step)
         reports.push_back({CZadanie::CMD_PROGRESS, "", step});
-    reports.push_back({CZadanie::CMD_UPLOAD_RESULT, "", result});
+    reports.push_back({CZadanie::CMD_UPLOAD_RESULT, sentence, result});
     reports.push_back({CZadanie::CMD_EXIT, "", 1});
     return reports;
 }
@@ -75,7 +75,9 @@ TEST(WorkerExit, QueuedDuringATransferComesAfterItsResultWithNothingLostOrTwice)
     log->ReleaseUploads();
     ASSERT_TRUE(worker.WaitForEnd());
     // Looked at once the thread has gone: nothing came after the exit either.
-    EXPECT_EQ(UploadThenExit(-5), window.sink.Reports());
+    EXPECT_EQ(UploadThenExit(-5, "The bootloader did not say that it is ready to receive (no 'C'). "
+                                 "E2 was not touched"),
+              window.sink.Reports());
     EXPECT_EQ(1, window.queue.Stacksize());
     const Lines lines = log->Lines();
     ASSERT_GE(lines.size(), 2u);

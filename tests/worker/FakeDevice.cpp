@@ -74,8 +74,8 @@ CWatekRoboczy::DeviceFactories DeviceLog::Factories()
 {
     CWatekRoboczy::DeviceFactories factories;
     std::shared_ptr<DeviceLog> self = shared_from_this();
-    factories.makeProtocol = [self](wxThread* owner) -> std::unique_ptr<CProtocol> {
-        return std::make_unique<FakeProtocol>(self, owner);
+    factories.makeProtocol = [self](ProgressListener* progress) -> std::unique_ptr<CProtocol> {
+        return std::make_unique<FakeProtocol>(self, progress);
     };
     factories.makeInterface = [self](const wxString& port,
                                      std::unique_ptr<ctb::SerialPort_DCS> settings)
@@ -89,8 +89,8 @@ CWatekRoboczy::DeviceFactories DeviceLog::Factories()
     return factories;
 }
 
-FakeProtocol::FakeProtocol(std::shared_ptr<DeviceLog> log, wxThread* owner)
-    : m_log(std::move(log)), m_owner(owner)
+FakeProtocol::FakeProtocol(std::shared_ptr<DeviceLog> log, ProgressListener* progress)
+    : m_log(std::move(log)), m_progress(progress)
 {
     m_log->Add("protocol made");
 }
@@ -107,10 +107,9 @@ std::string FakeProtocol::Via()
 
 void FakeProtocol::ReportProgress(int from, int to)
 {
-    // As the real protocol does: only a worker hears of it.
-    auto* worker = dynamic_cast<CWatekRoboczy*>(m_owner);
-    for (int step = from; worker && step < to; ++step)
-        worker->RaportujDoKolejki(CZadanie::CMD_PROGRESS, wxString(), step);
+    // As the real protocol does: to the listener it was made with.
+    for (int step = from; m_progress && step < to; ++step)
+        m_progress->Progress(step);
 }
 
 int FakeProtocol::upload(wxString memory, wxString path, long orderTimeout, long writeTimeout)

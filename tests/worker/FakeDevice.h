@@ -65,7 +65,7 @@ private:
 class FakeProtocol : public CProtocol
 {
 public:
-    FakeProtocol(std::shared_ptr<DeviceLog> log, wxThread* owner);
+    FakeProtocol(std::shared_ptr<DeviceLog> log, ProgressListener* progress);
     ~FakeProtocol() override;
 
     wxString read() override { return wxString(); }
@@ -80,7 +80,7 @@ private:
     std::string Via();
     void ReportProgress(int from, int to);
     std::shared_ptr<DeviceLog> m_log;
-    wxThread* m_owner;
+    ProgressListener* m_progress;
 };
 
 class FakeLink : public CInterface

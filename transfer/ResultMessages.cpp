@@ -1,4 +1,4 @@
-#include "protocol/ResultMessages.h"
+#include "transfer/ResultMessages.h"
 
 #include "protocol/ResultCodes.h"
 

@@ -1,6 +1,7 @@
-#include "cli/Messages.h"
+#include "transfer/Meanings.h"
 
 #include "protocol/ResultCodes.h"
+#include "transfer/OpenErrorWords.h"
 
 std::string UploadResultMeaning(int result)
 {
@@ -60,21 +61,5 @@ std::string OpenFailureText(const std::string& port, const std::string& device,
     if (!device.empty() && device != port)
         text += " (" + device + ")";
     text += ": ";
-    switch (error)
-    {
-    case ctb::OpenError::Absent:
-        text += "no such device; is it plugged in? (mirolan-cli ports lists the ports)";
-        break;
-    case ctb::OpenError::Busy:
-        text += "in use by another program; close it and try again";
-        break;
-    case ctb::OpenError::PermissionDenied:
-        text += "permission denied. Serial devices belong to the group 'dialout': "
-                "sudo adduser $USER dialout, then log in again";
-        break;
-    default:
-        text += ctb::OpenErrorText(error);
-        break;
-    }
-    return text;
+    return text + OpenAdvice(error);
 }

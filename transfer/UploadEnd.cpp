@@ -1,4 +1,4 @@
-#include "cli/UploadEnd.h"
+#include "transfer/UploadEnd.h"
 
 namespace
 {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "link/ctb/OpenError.h"
+
+// Why a port could not be opened, in the words of each place that says it; one table behind them.
+
+// The window's status field after the port's name: "absent" for "COM5 absent".
+const char* OpenStatusWord(ctb::OpenError error);
+// mirolan-cli's reason after "cannot open COM5 (/dev/ttyS4): ", with what to do where there is
+// something to do.
+const char* OpenAdvice(ctb::OpenError error);
+// The state column of mirolan-cli ports: "present", "busy".
+const char* PortStateWord(ctb::OpenError error);

@@ -242,6 +242,10 @@ int CLongProtocol::DownloadEMemory(DownloadTarget& target, long readTimeout)
 {
     m_blockLength = kFramePayload;
     constexpr std::uint64_t kMaxFrames = kMaxDownloadBytes / kFramePayload;
+    // What came unasked between the frames is dropped, but it was read all the same: a device
+    // that streams without waiting for the ACKs must not keep the download reading past its bound.
+    constexpr std::uint64_t kMaxInput = kMaxFrames * (kFramePayload + 2);
+    m_bytesDropped = 0;
     std::vector<char> reply;
     for (std::uint64_t frames = 0;; ++frames)
     {
@@ -250,7 +254,8 @@ int CLongProtocol::DownloadEMemory(DownloadTarget& target, long readTimeout)
         // whole frame before it means the image is not whole.
         if (received == 1 && reply[0] == ETB)
             return DOWNLOAD_OK;
-        if (received < 2 || reply[0] != STX || reply[received - 1] != ETX || frames >= kMaxFrames)
+        if (received < 2 || reply[0] != STX || reply[received - 1] != ETX || frames >= kMaxFrames ||
+            m_bytesReceived + m_bytesDropped > kMaxInput)
             return DOWNLOAD_DATA_ERROR;
         // The frame's first and last bytes (STX, ETX) are not kept.
         if (!target.Write(reply.data() + 1, received - 2))

@@ -77,7 +77,7 @@ unsigned CLongProtocol::Exchange(const char* request, unsigned length, std::vect
         std::copy(request, request + length, reply.begin());
     // What came unasked (a burst of replies, a late one) is no reply to this request.
     if (length > 0)
-        m_interface->DiscardInput(0);
+        m_bytesDropped += m_interface->DiscardInput(0);
     char* buffer = reply.data();
     unsigned count = length;
     m_interface->SendAndRead(buffer, count, expect, timeout, expect == 0 ? 1 : 0);

@@ -108,4 +108,5 @@ private:
     ProgressListener* m_listener;
     std::function<Clock::time_point()> m_clock = [] { return Clock::now(); };
     bool m_unsettled = false; // the last operation on the port failed
+    std::uint64_t m_bytesDropped = 0; // came unasked and was thrown away, in this download
 };

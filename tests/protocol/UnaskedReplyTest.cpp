@@ -140,5 +140,30 @@ TEST_F(UploadTest, LateReplyToAFailedRequestIsNotTheNextOnes)
     for (const auto& discard : fake.Discards())
         EXPECT_TRUE(discard.quietMs == 0 || discard.at == waits[0].at);
 }
+// A device that streams E-memory frames without waiting for the ACKs: what is dropped as unasked
+// was read all the same, and counts towards the download's bound. Without that the download reads
+// on far past it, here up to the device's end sign.
+TEST_F(UploadTest, FramesDroppedUnaskedCountTowardsTheDownloadsBound)
+{
+    const std::string frame = std::string(1, STX) + std::string(256, 'x') + std::string(1, ETX);
+    std::string stream;
+    for (int i = 0; i < 256; ++i)
+        stream += frame; // 66 KiB before each reply is asked for
+    constexpr int kFramesBeforeEnd = 1000; // 254 MiB of input in all: far past 16 MiB
+    int frames = 0;
+    fake.KeepLog(false);
+    fake.Respond([&](const std::string& out) -> std::string {
+        if (out == std::string(1, ENQ) || out.size() == 3) // wake-up, selection
+            return std::string(1, ACK);
+        if (++frames > kFramesBeforeEnd)
+            return std::string(1, ETB);
+        fake.FeedUnasked(stream);
+        return frame;
+    });
+    EXPECT_EQ(DOWNLOAD_DATA_ERROR, protocol.download("E1", wxString::FromUTF8(dir.Path() + "/E1.bin"),
+                                                     kOrderTimeout, kWriteTimeout));
+    EXPECT_LT(frames, 300) << "read on past the bound";
+    EXPECT_FALSE(FileExists(dir.Path() + "/E1.bin"));
+}
 } // namespace
 } // namespace upload_test

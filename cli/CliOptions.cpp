@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "cli/DidYouMean.h"
+#include "config/NameSuggestions.h"
 #include "cli/OptionList.h"
 #include "cli/PortLabels.h"
 #include "transfer/Requests.h"
@@ -159,14 +159,7 @@ void CheckMemory(CliOptions& options, TransferKind kind)
         throw UsageError(std::string(verb) + ": --memory is missing");
     options.memory = CanonicalMemoryName(given);
     if (options.memory.empty())
-    {
-        std::vector<Candidate> candidates;
-        for (const MemoryEntry& entry : kMemories)
-            candidates.push_back({entry.label, entry.label});
-        for (const MemoryEntry& entry : kMemories)
-            candidates.push_back({entry.shortName, entry.label});
-        throw UsageError("unknown memory '" + given + "'" + DidYouMean(given, candidates));
-    }
+        throw UsageError("unknown memory '" + given + "'" + MemorySuggestion(given));
     const std::string refusal = TransferRefusal(kind, options.memory);
     if (!refusal.empty())
         throw UsageError(refusal);
@@ -237,23 +230,6 @@ const char* CommandName(CliCommand command)
 {
     static const char* const kNames[] = {"", "upload", "download", "list", "fetch", "ports"};
     return kNames[static_cast<int>(command)];
-}
-
-const std::vector<std::string>& MemoryNames()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> labels;
-        for (const MemoryEntry& entry : kMemories)
-            labels.push_back(entry.label);
-        return labels;
-    }();
-    return names;
-}
-
-std::string CanonicalMemoryName(const std::string& given)
-{
-    const MemoryEntry* entry = FindMemory(given);
-    return entry ? entry->label : std::string();
 }
 
 std::vector<std::string> OptionNames(CliCommand command)

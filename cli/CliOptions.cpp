@@ -177,16 +177,15 @@ void CheckFile(const CliOptions& options)
     if (operands[0].empty())
         throw UsageError(verb + ": the file name is empty");
     const bool several = options.ports.size() > 1;
-    const MemoryFamily family = FamilyOfLabel(options.memory);
     if (options.command == CliCommand::Download && operands[0] == "-" && several)
         throw UsageError("download: '-' (standard output) takes one port; for several, name a FILE "
                          "(each port's name is added to it)");
     // These send the file's own name to the device: a stream has none.
-    if (operands[0] == "-" &&
-        (family == MemoryFamily::BlockBootloader || family == MemoryFamily::DataMemory))
+    if (operands[0] == "-" && NeedsFileName(options.memory))
         throw UsageError(verb + ": '-' cannot be used with '" + options.memory +
                          "': the device is given the file's name; name a FILE");
-    if (several && family == MemoryFamily::DataMemory && !PlaceholderInFolder(operands[0]))
+    if (several && options.command == CliCommand::Download && NeedsFileName(options.memory) &&
+        !PlaceholderInFolder(operands[0]))
         throw UsageError("download: with several ports the data file's name is what the device is "
                          "asked for: put {port} into FILE's folder, or use fetch");
 }

@@ -2,6 +2,7 @@
 
 #include "cli/OptionList.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace
@@ -64,22 +65,6 @@ std::string Listed(std::string usage)
     return at == std::string::npos ? usage : usage.erase(at, any.size());
 }
 
-// text broken into lines of at most 79 characters, at blanks.
-std::string Wrapped(const std::string& text)
-{
-    std::string lines, word;
-    std::size_t column = 0;
-    std::istringstream words(text);
-    while (words >> word)
-    {
-        const bool fits = column == 0 || column + 1 + word.size() <= 79;
-        lines += column == 0 ? "" : fits ? " " : "\n";
-        column = (fits && column != 0 ? column + 1 : 0) + word.size();
-        lines += word;
-    }
-    return lines;
-}
-
 // The help of one command, or of the program: its options as the list has them, in the list's
 // groups and order.
 class Help : public CLI::Formatter
@@ -109,7 +94,12 @@ public:
     {
         const CommandText text = TextOf(m_command);
         std::ostringstream out;
-        out << "Usage: mirolan-cli " << text.usage << "\n" << text.summary << "\n";
+        // A command's summary, which the list of commands shows as a phrase, as a sentence.
+        std::string summary = text.summary;
+        if (m_command != CliCommand::None)
+            summary = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0]))) +
+                      summary.substr(1) + ".";
+        out << "Usage: mirolan-cli " << text.usage << "\n" << summary << "\n";
         if (m_command == CliCommand::None)
         {
             out << "\nCommands:\n";
@@ -133,7 +123,7 @@ public:
             if (option->get_group() != group)
             {
                 group = option->get_group();
-                out << "\n" << Wrapped(group + ":") << "\n";
+                out << "\n" << group << ":\n";
             }
             out << make_option(option, false);
         }

@@ -165,9 +165,8 @@ void OptionList::Define()
     Flag("--no-clobber", kFetch, "fetch: keep a file that DIR already holds: it is not\ndownloaded again",
          [&o] { o.noClobber = true; });
 
-    m_group = "Port and line (each defaults to what the loader's window has saved in "
-              "~/.config/Mirolan Loader.conf, or to the window's defaults: COM1, 9600 baud, "
-              "8 data bits, no parity, 1 stop bit, no flow control)";
+    // What is not given is what the window has saved, else the window's default (-v says which).
+    m_group = "Port and line (by default as the window has saved them)";
     Value("-p,--port", kDevice, "PORT",
           "COM1 ... COM16, a device path (/dev/ttyUSB0), a serial\n"
           "device's name under /dev (ttyUSB0, pts/3) or a\n/dev/serial/by-id link's name",
@@ -191,8 +190,7 @@ void OptionList::Define()
            line.xonxoff);
     Flag("--no-xonxoff", kDevice, "no Xon/Xoff flow control", [&line] { line.xonxoff = false; });
 
-    m_group = "Time-outs in milliseconds, 1 or more (defaults likewise: 1000, 15000, 2000; "
-              "a saved one that is not above 0 is the default, with a note)";
+    m_group = "Time-outs in milliseconds, 1 or more (by default as saved)";
     const CLI::Validator ms = Whole(1, 2147483647, "a time in milliseconds (1 to 2147483647)");
     const auto timeout = [&](const char* names, const char* help, std::optional<long>& store) {
         Value(names, kDevice, "MS", help, [&store](const std::string& text) { store = std::stol(text); })

@@ -28,7 +28,7 @@ void CheckScope(const OptionList& list, const CliOptions& options)
 }
 
 // CLI11's own refusals, said our way.
-[[noreturn]] void Refuse(const OptionList& list, const CliOptions& options, const CLI::Error& error)
+[[noreturn]] void Refuse(const OptionList& list, const CLI::Error& error)
 {
     const std::string what = error.what();
     const CLI::App& app = list.App();
@@ -44,9 +44,6 @@ void CheckScope(const OptionList& list, const CliOptions& options)
             if (const CLI::Option* option = app.get_option_no_throw(dashes + name))
                 throw UsageError("option " + OptionList::LongName(option) + " takes no value");
     }
-    // Each command excludes the options it does not take.
-    if (dynamic_cast<const CLI::ExcludesError*>(&error))
-        CheckScope(list, options);
     std::string line = what;
     std::replace(line.begin(), line.end(), '\n', ' ');
     throw UsageError(line);
@@ -134,8 +131,9 @@ void Parse(CliOptions& options, std::vector<std::string> args, const std::vector
     }
     catch (const CLI::Error& error)
     {
-        Refuse(list, options, error);
+        Refuse(list, error);
     }
+    CheckScope(list, options);
     RefuseExtras(list, options, args, rest);
     std::vector<std::string>& operands = options.operands;
     std::transform(operands.begin(), operands.end(), operands.begin(), Unmasked);

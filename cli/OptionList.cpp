@@ -223,9 +223,6 @@ void OptionList::Define()
         sub->add_option("operands", o.operands);
         // Known from here on: a refusal after the command points at the command's help.
         sub->preparse_callback([&o, command](std::size_t) { o.command = command; });
-        for (CLI::Option* option : m_order)
-            if (!Takes(command, option))
-                sub->excludes(option);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "cli/DidYouMean.h"
+#include "config/NameSuggestions.h"
 #include "cli/OptionList.h"
 #include "cli/PortLabels.h"
 #include "transfer/Requests.h"
@@ -28,7 +28,7 @@ void CheckScope(const OptionList& list, const CliOptions& options)
 }
 
 // CLI11's own refusals, said our way.
-[[noreturn]] void Refuse(const OptionList& list, const CliOptions& options, const CLI::Error& error)
+[[noreturn]] void Refuse(const OptionList& list, const CLI::Error& error)
 {
     const std::string what = error.what();
     const CLI::App& app = list.App();
@@ -44,9 +44,6 @@ void CheckScope(const OptionList& list, const CliOptions& options)
             if (const CLI::Option* option = app.get_option_no_throw(dashes + name))
                 throw UsageError("option " + OptionList::LongName(option) + " takes no value");
     }
-    // Each command excludes the options it does not take.
-    if (dynamic_cast<const CLI::ExcludesError*>(&error))
-        CheckScope(list, options);
     std::string line = what;
     std::replace(line.begin(), line.end(), '\n', ' ');
     throw UsageError(line);
@@ -134,8 +131,9 @@ void Parse(CliOptions& options, std::vector<std::string> args, const std::vector
     }
     catch (const CLI::Error& error)
     {
-        Refuse(list, options, error);
+        Refuse(list, error);
     }
+    CheckScope(list, options);
     RefuseExtras(list, options, args, rest);
     std::vector<std::string>& operands = options.operands;
     std::transform(operands.begin(), operands.end(), operands.begin(), Unmasked);
@@ -159,14 +157,7 @@ void CheckMemory(CliOptions& options, TransferKind kind)
         throw UsageError(std::string(verb) + ": --memory is missing");
     options.memory = CanonicalMemoryName(given);
     if (options.memory.empty())
-    {
-        std::vector<Candidate> candidates;
-        for (const MemoryEntry& entry : kMemories)
-            candidates.push_back({entry.label, entry.label});
-        for (const MemoryEntry& entry : kMemories)
-            candidates.push_back({entry.shortName, entry.label});
-        throw UsageError("unknown memory '" + given + "'" + DidYouMean(given, candidates));
-    }
+        throw UsageError("unknown memory '" + given + "'" + MemorySuggestion(given));
     const std::string refusal = TransferRefusal(kind, options.memory);
     if (!refusal.empty())
         throw UsageError(refusal);
@@ -184,16 +175,15 @@ void CheckFile(const CliOptions& options)
     if (operands[0].empty())
         throw UsageError(verb + ": the file name is empty");
     const bool several = options.ports.size() > 1;
-    const MemoryFamily family = FamilyOfLabel(options.memory);
     if (options.command == CliCommand::Download && operands[0] == "-" && several)
         throw UsageError("download: '-' (standard output) takes one port; for several, name a FILE "
                          "(each port's name is added to it)");
     // These send the file's own name to the device: a stream has none.
-    if (operands[0] == "-" &&
-        (family == MemoryFamily::BlockBootloader || family == MemoryFamily::DataMemory))
+    if (operands[0] == "-" && NeedsFileName(options.memory))
         throw UsageError(verb + ": '-' cannot be used with '" + options.memory +
                          "': the device is given the file's name; name a FILE");
-    if (several && family == MemoryFamily::DataMemory && !PlaceholderInFolder(operands[0]))
+    if (several && options.command == CliCommand::Download && NeedsFileName(options.memory) &&
+        !PlaceholderInFolder(operands[0]))
         throw UsageError("download: with several ports the data file's name is what the device is "
                          "asked for: put {port} into FILE's folder, or use fetch");
 }
@@ -237,23 +227,6 @@ const char* CommandName(CliCommand command)
 {
     static const char* const kNames[] = {"", "upload", "download", "list", "fetch", "ports"};
     return kNames[static_cast<int>(command)];
-}
-
-const std::vector<std::string>& MemoryNames()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> labels;
-        for (const MemoryEntry& entry : kMemories)
-            labels.push_back(entry.label);
-        return labels;
-    }();
-    return names;
-}
-
-std::string CanonicalMemoryName(const std::string& given)
-{
-    const MemoryEntry* entry = FindMemory(given);
-    return entry ? entry->label : std::string();
 }
 
 std::vector<std::string> OptionNames(CliCommand command)

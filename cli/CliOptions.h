@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/Memories.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,9 +69,3 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The long names of the options that apply to a command ("--port", ...); for None, of every option.
 std::vector<std::string> OptionNames(CliCommand command);
-
-// The memory names a transfer takes: the Memory menu's labels.
-const std::vector<std::string>& MemoryNames();
-// The Memory menu label a name given by the user stands for: a label in any case, or a short
-// alias (kmr-boot, ql-boot, data, e1..e4) in any case; empty when it names none.
-std::string CanonicalMemoryName(const std::string& given);

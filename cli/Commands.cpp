@@ -15,13 +15,14 @@
 #include "config/UserConfigFile.h"
 #include "files/FileNames.h"
 #include "files/TemporaryFile.h"
+#include "transfer/Parallel.h"
 #include "transfer/Requests.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
-#include <thread>
 
 namespace
 {
@@ -44,40 +45,6 @@ int CheckedOutput(const Messenger& out, int status)
     }
     return status;
 }
-
-// The toolkit makes its shared converters on first use, unguarded: they are made here, before
-// the ports' threads use them.
-void MakeConvertersBeforeThreads()
-{
-    const wxMBConv* const converters[] = {&wxConvISO8859_1,     &wxConvUTF8, &wxConvLibc,
-                                          &wxConvLocal,         &wxConvFile,
-                                          &wxConvWhateverWorks};
-    for (const wxMBConv* conv : converters)
-        wxString("x", *conv).mb_str(*conv);
-}
-
-// Joins every thread it was given, however the scope is left.
-class Threads
-{
-public:
-    Threads() = default;
-    ~Threads()
-    {
-        for (std::thread& thread : m_threads)
-            if (thread.joinable())
-                thread.join();
-    }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-    template <typename F>
-    void Start(F&& run)
-    {
-        m_threads.emplace_back(std::forward<F>(run));
-    }
-
-private:
-    std::vector<std::thread> m_threads;
-};
 } // namespace
 
 int RunCommand(const CliOptions& options)
@@ -187,15 +154,10 @@ int RunCommand(const CliOptions& options)
     std::vector<std::unique_ptr<PortJob>> jobs;
     for (PortPlan& port : ports)
         jobs.push_back(std::make_unique<PortJob>(plan, port, board));
-    if (several)
-    {
-        MakeConvertersBeforeThreads();
-        Threads threads;
-        for (const std::unique_ptr<PortJob>& job : jobs)
-            threads.Start([&job] { job->Run(); });
-    }
-    else
-        jobs.front()->Run();
+    std::vector<std::function<void()>> runs;
+    for (const std::unique_ptr<PortJob>& job : jobs)
+        runs.push_back([&job] { job->Run(); });
+    RunTogether(runs);
     board.Close();
 
     std::vector<PortOutcome> outcomes;

@@ -1,12 +1,9 @@
 #include "cli/OptionList.h"
 
-#include "link/PortDiscovery.h"
-#include "link/ctb/DeviceNames.h"
-#include "link/ctb/PortSettings.h"
+#include "link/GivenPort.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 const std::string kMaskedPlusPlus("\0++", 3);
 
@@ -84,37 +81,6 @@ CLI::Validator NotEmpty(const std::string& what)
 const std::vector<std::string> kParities = {"none", "odd", "even", "mark", "space"}; // ctb::Parity order
 const std::vector<std::string> kOnOff = {"off", "0", "no", "on", "1", "yes"};
 
-// The kit's name for a port ("com3", "\\.\com12"), or a device path made absolute.
-std::string ParsePort(const std::string& text)
-{
-    // The port travels in the interface parameter string, where ';' separates the fields.
-    if (text.find(';') != std::string::npos)
-        throw UsageError("--port: a device path with ';' in it cannot be used");
-    if (const int number = ctb::PortNumberOf(text))
-        return ctb::PortDeviceName(number);
-    if (!text.empty() && text[0] == '/')
-        return text;
-    if (text.rfind("./", 0) == 0 || text.rfind("../", 0) == 0)
-        return std::filesystem::absolute(text).lexically_normal().string();
-    // "ttyUSB0", or the name of a /dev/serial/by-id link. One that is missing is found out when
-    // its port is opened, as with any port: the other ports still run.
-    const std::string path = DevicePathOfBareName(text);
-    if (path.empty())
-        throw UsageError("--port: '" + text + "' is neither a port name (COM1 to COM16), a device "
-                         "path, nor the name of a serial device (ttyUSB0, pts/3, a "
-                         "/dev/serial/by-id link)");
-    return path;
-}
-
-// Two ports that open the same device: one name twice, or two paths to one file.
-bool SamePort(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::error_code error;
-    return !a.empty() && !b.empty() && a[0] == '/' && b[0] == '/' &&
-           std::filesystem::equivalent(a, b, error);
-}
 } // namespace
 
 OptionList::OptionList(CliOptions& options) : m_options(options)
@@ -199,9 +165,8 @@ void OptionList::Define()
     Flag("--no-clobber", kFetch, "fetch: keep a file that DIR already holds: it is not\ndownloaded again",
          [&o] { o.noClobber = true; });
 
-    m_group = "Port and line (each defaults to what the loader's window has saved in "
-              "~/.config/Mirolan Loader.conf, or to the window's defaults: COM1, 9600 baud, "
-              "8 data bits, no parity, 1 stop bit, no flow control)";
+    // What is not given is what the window has saved, else the window's default (-v says which).
+    m_group = "Port and line (by default as the window has saved them)";
     Value("-p,--port", kDevice, "PORT",
           "COM1 ... COM16, a device path (/dev/ttyUSB0), a serial\n"
           "device's name under /dev (ttyUSB0, pts/3) or a\n/dev/serial/by-id link's name",
@@ -225,8 +190,7 @@ void OptionList::Define()
            line.xonxoff);
     Flag("--no-xonxoff", kDevice, "no Xon/Xoff flow control", [&line] { line.xonxoff = false; });
 
-    m_group = "Time-outs in milliseconds, 1 or more (defaults likewise: 1000, 15000, 2000; "
-              "a saved one that is not above 0 is the default, with a note)";
+    m_group = "Time-outs in milliseconds, 1 or more (by default as saved)";
     const CLI::Validator ms = Whole(1, 2147483647, "a time in milliseconds (1 to 2147483647)");
     const auto timeout = [&](const char* names, const char* help, std::optional<long>& store) {
         Value(names, kDevice, "MS", help, [&store](const std::string& text) { store = std::stol(text); })
@@ -259,9 +223,6 @@ void OptionList::Define()
         sub->add_option("operands", o.operands);
         // Known from here on: a refusal after the command points at the command's help.
         sub->preparse_callback([&o, command](std::size_t) { o.command = command; });
-        for (CLI::Option* option : m_order)
-            if (!Takes(command, option))
-                sub->excludes(option);
     }
 }
 
@@ -281,7 +242,10 @@ void OptionList::StorePorts(const std::string& list)
     {
         if (text.empty() && texts.size() > 1)
             throw UsageError("--port: '" + list + "' holds an empty port name");
-        const std::string port = ParsePort(text);
+        std::string refusal;
+        const std::string port = GivenPort(text, refusal);
+        if (port.empty())
+            throw UsageError("--port: " + refusal);
         for (std::size_t i = 0; i < m_options.ports.size(); ++i)
         {
             if (!SamePort(port, m_options.ports[i]))

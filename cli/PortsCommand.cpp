@@ -3,9 +3,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
 #include "link/PortDiscovery.h"
-#include "link/PortNames.h"
-#include "link/ctb/DeviceNames.h"
-#include "link/ctb/SerialPort.h"
+#include "link/PortSurvey.h"
 #include "transfer/OpenErrorWords.h"
 
 #include <cstdio>
@@ -14,48 +12,14 @@
 
 namespace
 {
-struct PortRow
-{
-    int number;
-    std::string device;
-    std::string source;
-    std::string state;
-};
-
-std::vector<PortRow> ProbePorts()
-{
-    std::vector<PortRow> rows;
-    for (int number = 1; number <= ctb::kPortCount; ++number)
-    {
-        const std::optional<PortPath> device = PortDevicePath(number);
-        ctb::SerialPort port;
-        // As the window's port list probes: opened with the kit's defaults, closed at once.
-        port.Open(ctb::PortDeviceName(number));
-        const ctb::OpenError error = port.LastOpenError();
-        port.Close();
-        rows.push_back({number, device ? device->path : std::string(),
-                        device ? DescribePortPathSource(number, device->source) : std::string(),
-                        PortStateWord(error)});
-    }
-    return rows;
-}
-
-std::string ComNames(const std::vector<int>& numbers)
-{
-    std::string text;
-    for (int number : numbers)
-        text += (text.empty() ? "" : ", ") + std::string("COM") + std::to_string(number);
-    return text;
-}
-
-void PrintJson(const std::vector<PortRow>& rows, const std::vector<SerialDevice>& devices)
+void PrintJson(const std::vector<ComPortState>& rows, const std::vector<SerialDevice>& devices)
 {
     JsonDocument ports = JsonDocument::array();
-    for (const PortRow& row : rows)
+    for (const ComPortState& row : rows)
         ports.push_back({{"port", "COM" + std::to_string(row.number)},
                          {"device", row.device},
                          {"source", row.source},
-                         {"state", row.state}});
+                         {"state", PortStateWord(row.error)}});
     JsonDocument found = JsonDocument::array();
     for (const SerialDevice& d : devices)
     {
@@ -77,14 +41,14 @@ void PrintJson(const std::vector<PortRow>& rows, const std::vector<SerialDevice>
     std::printf("%s\n", JsonText(document).c_str());
 }
 
-void PrintText(const std::vector<PortRow>& rows, const std::vector<SerialDevice>& devices)
+void PrintText(const std::vector<ComPortState>& rows, const std::vector<SerialDevice>& devices)
 {
-    for (const PortRow& row : rows)
+    for (const ComPortState& row : rows)
     {
         std::string where = row.device.empty() ? std::string("?") : row.device;
         if (!row.source.empty() && row.source != "default")
             where += " (" + row.source + ")";
-        std::printf("COM%-3d %-40s %s\n", row.number, where.c_str(), row.state.c_str());
+        std::printf("COM%-3d %-40s %s\n", row.number, where.c_str(), PortStateWord(row.error));
     }
     std::printf("\n");
     if (devices.empty())
@@ -115,14 +79,14 @@ void PrintText(const std::vector<PortRow>& rows, const std::vector<SerialDevice>
 
 int ListPorts(bool json)
 {
-    const std::vector<PortRow> rows = ProbePorts();
+    const std::vector<ComPortState> rows = SurveyComPorts();
     const std::vector<SerialDevice> devices = DiscoverSerialDevices();
     if (json)
         PrintJson(rows, devices);
     else
         PrintText(rows, devices);
-    for (const PortRow& row : rows)
-        if (row.state == "not permitted")
+    for (const ComPortState& row : rows)
+        if (row.error == ctb::OpenError::PermissionDenied)
         {
             std::fprintf(stderr, "Serial devices belong to the group 'dialout': sudo adduser $USER "
                                  "dialout, then log in again.\n");

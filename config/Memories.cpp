@@ -1,5 +1,7 @@
 #include "config/Memories.h"
 
+#include "config/NameSuggestions.h"
+
 #include <cctype>
 
 const MemoryEntry kMemories[kMemoryCount] = {
@@ -41,4 +43,31 @@ MemoryFamily FamilyOfLabel(const std::string& label)
         if (label == entry.label)
             return entry.family;
     return MemoryFamily::None;
+}
+
+std::string MemorySuggestion(const std::string& given)
+{
+    std::vector<Candidate> candidates;
+    for (const MemoryEntry& entry : kMemories)
+        candidates.push_back({entry.label, entry.label});
+    for (const MemoryEntry& entry : kMemories)
+        candidates.push_back({entry.shortName, entry.label});
+    return DidYouMean(given, candidates);
+}
+
+const std::vector<std::string>& MemoryNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> labels;
+        for (const MemoryEntry& entry : kMemories)
+            labels.push_back(entry.label);
+        return labels;
+    }();
+    return names;
+}
+
+std::string CanonicalMemoryName(const std::string& given)
+{
+    const MemoryEntry* entry = FindMemory(given);
+    return entry ? entry->label : std::string();
 }

@@ -49,3 +49,9 @@ std::string XonXoffRefusal(const std::string& memory, bool xonXoff)
     return "Xon/Xoff flow control cannot carry the binary frames of " + memory +
            ": turn Xon/Xoff off";
 }
+
+bool NeedsFileName(const std::string& memory)
+{
+    const MemoryFamily family = FamilyOfLabel(memory);
+    return family == MemoryFamily::BlockBootloader || family == MemoryFamily::DataMemory;
+}

@@ -26,3 +26,7 @@ bool CanReadBack(const std::string& memory);
 // "Xon/Xoff flow control cannot carry the binary frames of E2: turn Xon/Xoff off"; empty when it
 // can run.
 std::string XonXoffRefusal(const std::string& memory, bool xonXoff);
+
+// Whether the transfer sends the file's own name to the device (the block bootloader's image,
+// a data file), so that it needs a named file, not a stream.
+bool NeedsFileName(const std::string& memory);

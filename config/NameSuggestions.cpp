@@ -1,4 +1,4 @@
-#include "cli/DidYouMean.h"
+#include "config/NameSuggestions.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "cli/EscapedText.h"
+#include "protocol/DeviceText.h"
 #include "cli/HelpText.h"
 #include "cli/LinkSettings.h"
 #include "cli/Messenger.h"

@@ -1,6 +1,6 @@
 #include "cli/Paths.h"
 
-#include "cli/EscapedText.h"
+#include "protocol/DeviceText.h"
 #include "files/FileNames.h"
 #include "protocol/LongProtocol.h"
 

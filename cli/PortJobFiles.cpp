@@ -1,7 +1,7 @@
 // The data memory's files on one port: the list, the names left out of it, and fetch.
 #include "cli/PortJob.h"
 
-#include "cli/EscapedText.h"
+#include "protocol/DeviceText.h"
 #include "cli/Paths.h"
 #include "files/FileNames.h"
 #include "protocol/ListedNames.h"
@@ -83,7 +83,7 @@ int PortJob::List()
     {
         m_names.push_back(Bytes(name));
         if (!m_plan.options.json)
-            m_out.Board().Result(EscapeDeviceText(m_names.back()));
+            m_out.Board().Result(ShownDeviceText(m_names.back()));
     }
     return EXIT_OK;
 }
@@ -141,7 +141,7 @@ int PortJob::FetchInto(const std::string& dir)
     {
         FileOutcome file;
         file.name = Bytes(name);
-        const std::string shown = EscapeDeviceText(file.name);
+        const std::string shown = ShownDeviceText(file.name);
         const wxString saved = SavedFileName(name);
         if (m_plan.options.noClobber)
         {

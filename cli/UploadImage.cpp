@@ -1,6 +1,6 @@
 #include "cli/UploadImage.h"
 
-#include "cli/EscapedText.h"
+#include "protocol/DeviceText.h"
 #include "cli/Paths.h"
 #include "files/FdIo.h"
 #include "files/FileNames.h"

@@ -5,7 +5,6 @@
 #include "cli/LinkSettings.h"
 #include "cli/Messenger.h"
 #include "cli/OutputBoard.h"
-#include "cli/Paths.h"
 #include "cli/PortJob.h"
 #include "cli/PortLabels.h"
 #include "cli/PortsCommand.h"

@@ -4,7 +4,6 @@
 #include "cli/InterruptedUploads.h"
 #include "cli/LinkSettings.h"
 #include "cli/OutputCopy.h"
-#include "cli/Paths.h"
 #include "cli/ProgressDisplay.h"
 #include "transfer/ReadBackCheck.h"
 #include "files/FileNames.h"
@@ -12,6 +11,7 @@
 #include "link/PortNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
+#include "transfer/Requests.h"
 #include "transfer/ResultMessages.h"
 #include "transfer/UploadEnd.h"
 #include "transfer/Words.h"
@@ -245,7 +245,7 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
         return done;
     }
 
-    m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + done.target);
+    m_session.Note(what + " from \"" + CLongProtocol::ToBytes(memory) + "\" into " + done.target);
     m_session.BeginTransfer(label, DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
     TransferOutcome outcome;

@@ -2,7 +2,6 @@
 #include "cli/PortJob.h"
 
 #include "protocol/DeviceText.h"
-#include "cli/Paths.h"
 #include "files/FileNames.h"
 #include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
@@ -64,7 +63,7 @@ void PortJob::LeftOut(const LeftOutNames& names)
     {
         m_out.Error(LeftOutText(refused).ToStdString());
         FileOutcome file;
-        file.name = Bytes(refused.name);
+        file.name = CLongProtocol::ToBytes(refused.name);
         file.result = FileOutcome::Result::Refused;
         file.error = refused.reason.ToStdString();
         m_outcome.files.push_back(file);
@@ -81,7 +80,7 @@ int PortJob::List()
         return status;
     for (const wxString& name : names)
     {
-        m_names.push_back(Bytes(name));
+        m_names.push_back(CLongProtocol::ToBytes(name));
         if (!m_plan.options.json)
             m_out.Board().Result(ShownDeviceText(m_names.back()));
     }
@@ -140,7 +139,7 @@ int PortJob::FetchInto(const std::string& dir)
     for (const wxString& name : names)
     {
         FileOutcome file;
-        file.name = Bytes(name);
+        file.name = CLongProtocol::ToBytes(name);
         const std::string shown = ShownDeviceText(file.name);
         const wxString saved = SavedFileName(name);
         if (m_plan.options.noClobber)

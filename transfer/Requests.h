@@ -2,6 +2,9 @@
 
 #include "config/Memories.h"
 
+#include <wx/string.h>
+
+#include <cstddef>
 #include <string>
 
 // What a user asks of a memory.
@@ -26,3 +29,7 @@ bool CanReadBack(const std::string& memory);
 // "Xon/Xoff flow control cannot carry the binary frames of E2: turn Xon/Xoff off"; empty when it
 // can run.
 std::string XonXoffRefusal(const std::string& memory, bool xonXoff);
+
+// Why path's name cannot be given to the device (CLongProtocol::DeviceName refused it for
+// limit): said before the device is woken.
+std::string UnsendableName(const wxString& path, std::size_t limit);

@@ -1,11 +1,10 @@
 #include "cli/Commands.h"
 
-#include "cli/EscapedText.h"
+#include "protocol/DeviceText.h"
 #include "cli/HelpText.h"
 #include "cli/LinkSettings.h"
 #include "cli/Messenger.h"
 #include "cli/OutputBoard.h"
-#include "cli/Paths.h"
 #include "cli/PortJob.h"
 #include "cli/PortLabels.h"
 #include "cli/PortsCommand.h"

@@ -12,7 +12,7 @@ CInterface& Traced(CInterface& port, std::unique_ptr<TraceInterface>& trace, std
 {
     if (!file)
         return port;
-    trace = std::make_unique<TraceInterface>(port, file);
+    trace = std::make_unique<TraceInterface>(port, file, "mirolan-cli");
     return *trace;
 }
 } // namespace

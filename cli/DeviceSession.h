@@ -1,9 +1,9 @@
 #pragma once
 
 #include "config/InterfaceParams.h"
-#include "cli/MeteredInterface.h"
+#include "link/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
-#include "cli/TraceInterface.h"
+#include "link/TraceInterface.h"
 #include "link/SerialPort.h"
 #include "protocol/ProgressListener.h"
 #include "protocol/LongProtocol.h"

@@ -1,17 +1,17 @@
 #include "cli/PortJob.h"
 
-#include "cli/EscapedText.h"
+#include "protocol/DeviceText.h"
 #include "cli/InterruptedUploads.h"
 #include "cli/LinkSettings.h"
 #include "cli/OutputCopy.h"
-#include "cli/Paths.h"
 #include "cli/ProgressDisplay.h"
-#include "cli/ReadBackCheck.h"
+#include "transfer/ReadBackCheck.h"
 #include "files/FileNames.h"
 #include "files/TemporaryFile.h"
 #include "link/PortNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
+#include "transfer/Requests.h"
 #include "transfer/ResultMessages.h"
 #include "transfer/UploadEnd.h"
 #include "transfer/Words.h"
@@ -245,7 +245,7 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
         return done;
     }
 
-    m_session.Note(what + " from \"" + Bytes(memory) + "\" into " + done.target);
+    m_session.Note(what + " from \"" + CLongProtocol::ToBytes(memory) + "\" into " + done.target);
     m_session.BeginTransfer(label, DeviceSession::Direction::In, 0);
     const InterfaceParams& params = m_session.Params();
     TransferOutcome outcome;
@@ -262,7 +262,7 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
     if (outcome.end == TransferEnd::NothingSent)
     {
         done.status = Failed(what + " failed: nothing received");
-        m_out.Detail("The device sent no record for '" + EscapeDeviceText(deviceName) +
+        m_out.Detail("The device sent no record for '" + ShownDeviceText(deviceName) +
                      "': it holds no such file, or it does not answer.");
     }
     else if (!ok)

@@ -1,8 +1,7 @@
 // The data memory's files on one port: the list, the names left out of it, and fetch.
 #include "cli/PortJob.h"
 
-#include "cli/EscapedText.h"
-#include "cli/Paths.h"
+#include "protocol/DeviceText.h"
 #include "files/FileNames.h"
 #include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
@@ -64,7 +63,7 @@ void PortJob::LeftOut(const LeftOutNames& names)
     {
         m_out.Error(LeftOutText(refused).ToStdString());
         FileOutcome file;
-        file.name = Bytes(refused.name);
+        file.name = CLongProtocol::ToBytes(refused.name);
         file.result = FileOutcome::Result::Refused;
         file.error = refused.reason.ToStdString();
         m_outcome.files.push_back(file);
@@ -81,9 +80,9 @@ int PortJob::List()
         return status;
     for (const wxString& name : names)
     {
-        m_names.push_back(Bytes(name));
+        m_names.push_back(CLongProtocol::ToBytes(name));
         if (!m_plan.options.json)
-            m_out.Board().Result(EscapeDeviceText(m_names.back()));
+            m_out.Board().Result(ShownDeviceText(m_names.back()));
     }
     return EXIT_OK;
 }
@@ -140,8 +139,8 @@ int PortJob::FetchInto(const std::string& dir)
     for (const wxString& name : names)
     {
         FileOutcome file;
-        file.name = Bytes(name);
-        const std::string shown = EscapeDeviceText(file.name);
+        file.name = CLongProtocol::ToBytes(name);
+        const std::string shown = ShownDeviceText(file.name);
         const wxString saved = SavedFileName(name);
         if (m_plan.options.noClobber)
         {

@@ -1,6 +1,6 @@
 #include "cli/RunReport.h"
 
-#include "cli/EscapedText.h"
+#include "protocol/DeviceText.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
 

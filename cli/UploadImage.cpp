@@ -1,11 +1,11 @@
 #include "cli/UploadImage.h"
 
-#include "cli/EscapedText.h"
-#include "cli/Paths.h"
+#include "protocol/DeviceText.h"
 #include "files/FdIo.h"
 #include "files/FileNames.h"
 #include "files/UniqueFd.h"
 #include "protocol/LongProtocol.h"
+#include "transfer/Requests.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

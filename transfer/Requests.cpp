@@ -1,5 +1,9 @@
 #include "transfer/Requests.h"
 
+#include "files/FileNames.h"
+#include "protocol/DeviceText.h"
+#include "protocol/LongProtocol.h"
+
 namespace
 {
 bool Takes(TransferKind kind, MemoryFamily family)
@@ -54,4 +58,12 @@ bool NeedsFileName(const std::string& memory)
 {
     const MemoryFamily family = FamilyOfLabel(memory);
     return family == MemoryFamily::BlockBootloader || family == MemoryFamily::DataMemory;
+}
+
+std::string UnsendableName(const wxString& path, std::size_t limit)
+{
+    // Shown as the user typed it: a name without a Latin-1 form has no bytes in that form.
+    return "the name '" + EscapePath(PathBytes(CLongProtocol::NamePart(path)).substr(0, 64)) +
+           "' cannot be sent to the device: it must be at most " + std::to_string(limit) +
+           " bytes, each character one byte (Latin-1)";
 }

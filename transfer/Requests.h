@@ -2,6 +2,9 @@
 
 #include "config/Memories.h"
 
+#include <wx/string.h>
+
+#include <cstddef>
 #include <string>
 
 // What a user asks of a memory.
@@ -30,3 +33,7 @@ std::string XonXoffRefusal(const std::string& memory, bool xonXoff);
 // Whether the transfer sends the file's own name to the device (the block bootloader's image,
 // a data file), so that it needs a named file, not a stream.
 bool NeedsFileName(const std::string& memory);
+
+// Why path's name cannot be given to the device (CLongProtocol::DeviceName refused it for
+// limit): said before the device is woken.
+std::string UnsendableName(const wxString& path, std::size_t limit);

@@ -1,10 +1,8 @@
-// The parts behind a run's output, in-process: escaping, port labels and per-port files, the
-// read-back comparison, the bar's fit, the board's rows, the sentence after a failed upload.
-#include "cli/EscapedText.h"
+// The parts behind a run's output, in-process: port labels and per-port files, the bar's fit,
+// the board's rows, the sentence after a failed upload.
 #include "cli/OutputBoard.h"
 #include "cli/PortLabels.h"
 #include "cli/ProgressDisplay.h"
-#include "cli/ReadBackCheck.h"
 #include "cli/RunReport.h"
 #include "transfer/UploadEnd.h"
 #include "tests/cli/CliRun.h"
@@ -19,35 +17,6 @@
 
 namespace
 {
-TEST(CliEscaping, DeviceNamesAndPathsShowEveryByteThatIsNoPrintableText)
-{
-    struct Case
-    {
-        std::string bytes, device, path;
-    };
-    const Case cases[] = {
-        {"POM001", "POM001", "POM001"},
-        {"a\nb\rc\td", "a\\nb\\rc\\td", "a\\nb\\rc\\td"},
-        {"back\\slash", "back\\\\slash", "back\\\\slash"},
-        {"\x1b[2J\x07\x7f", "\\x1b[2J\\x07\\x7f", "\\x1b[2J\\x07\\x7f"},
-        // Latin-1 from the device is escaped; valid UTF-8 of a path stays.
-        {"caf\xc3\xa9", "caf\\xc3\\xa9", "caf\xc3\xa9"},
-        {"\xe9t\xe9", "\\xe9t\\xe9", "\\xe9t\\xe9"},
-        // A C1 control (U+009B, CSI), an overlong '/', a surrogate, a cut sequence.
-        {"\xc2\x9b" "1m", "\\xc2\\x9b1m", "\\xc2\\x9b1m"},
-        {"\xc0\xaf", "\\xc0\\xaf", "\\xc0\\xaf"},
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80", "\\xed\\xa0\\x80"},
-        {"x\xe2\x82", "x\\xe2\\x82", "x\\xe2\\x82"},
-        {std::string("nul\0in", 6), "nul\\x00in", "nul\\x00in"},
-    };
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(EscapeDeviceText(c.bytes), c.device) << c.device;
-        EXPECT_EQ(EscapePath(c.bytes), c.path) << c.path;
-    }
-    EXPECT_EQ(Latin1ToUtf8("\xe9t\xe9"), "\xc3\xa9t\xc3\xa9");
-}
-
 TEST(CliPortLabels, ShortUniqueNamesAndTheFileOfEachPort)
 {
     EXPECT_EQ(PortLabels({"com5", "\\\\.\\com12", "/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI-if00",
@@ -68,51 +37,6 @@ TEST(CliPortLabels, ShortUniqueNamesAndTheFileOfEachPort)
     EXPECT_TRUE(PlaceholderInFolder("out/{port}/POM001.txt"));
     EXPECT_FALSE(PlaceholderInFolder("out/POM001-{port}.txt"));
     EXPECT_FALSE(PlaceholderInFolder("POM001.txt"));
-}
-
-TEST(CliReadBack, TheImagesLengthCountsAndTheFirstDifferenceIsFound)
-{
-    TempDir dir;
-    const std::string image = dir.Path() + "/image", memory = dir.Path() + "/memory";
-    std::string bytes(200000, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(i * 7);
-    WriteFile(image, bytes);
-
-    struct Case
-    {
-        std::string memory;
-        ReadBackCheck::Verdict verdict;
-        std::uint64_t at; // Differs: the offset; Short: the bytes read back
-    };
-    std::string late = bytes;
-    late[150000] = static_cast<char>(~late[150000]);
-    const Case cases[] = {
-        {bytes, ReadBackCheck::Verdict::Same, 0},
-        // A memory larger than the image: the rest is the memory's own.
-        {bytes + std::string(5000, '\xff'), ReadBackCheck::Verdict::Same, 0},
-        {"\x01" + bytes.substr(1), ReadBackCheck::Verdict::Differs, 0},
-        {late, ReadBackCheck::Verdict::Differs, 150000},
-        {bytes.substr(0, 70000), ReadBackCheck::Verdict::Short, 70000},
-        {std::string(), ReadBackCheck::Verdict::Short, 0},
-    };
-    for (const Case& c : cases)
-    {
-        WriteFile(memory, c.memory);
-        const ReadBackCheck check = CompareReadBack(image, memory);
-        EXPECT_EQ(check.verdict, c.verdict) << c.memory.size();
-        if (c.verdict == ReadBackCheck::Verdict::Differs)
-        {
-            EXPECT_EQ(check.offset, c.at);
-        }
-        if (c.verdict == ReadBackCheck::Verdict::Short)
-        {
-            EXPECT_EQ(check.readBack, c.at);
-            EXPECT_EQ(check.image, bytes.size());
-        }
-    }
-    EXPECT_EQ(CompareReadBack(image, dir.Path() + "/none").verdict,
-              ReadBackCheck::Verdict::Unreadable);
 }
 
 TEST(CliProgressFit, NoLineIsWiderThanTheTerminal)

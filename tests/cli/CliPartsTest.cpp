@@ -2,9 +2,9 @@
 // the progress listener and display, the messages.
 #include "cli/LinkSettings.h"
 #include "transfer/Meanings.h"
-#include "cli/MeteredInterface.h"
+#include "link/MeteredInterface.h"
 #include "cli/ProgressDisplay.h"
-#include "cli/TraceInterface.h"
+#include "link/TraceInterface.h"
 #include "config/ProgramConfig.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ProgressListener.h"
@@ -110,7 +110,7 @@ TEST(CliTrace, EveryByteBothWaysInHexWithTimes)
     std::FILE* raw = file.get();
     {
         // The trace closes its file: give it a second handle onto the same one.
-        TraceInterface trace(fake, fdopen(dup(fileno(raw)), "w"));
+        TraceInterface trace(fake, fdopen(dup(fileno(raw)), "w"), "mirolan-cli");
         trace.Note("upload into \"E1\"");
         trace.Connect();
         fake.Feed("\x06");

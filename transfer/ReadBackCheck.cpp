@@ -1,4 +1,4 @@
-#include "cli/ReadBackCheck.h"
+#include "transfer/ReadBackCheck.h"
 
 #include "files/FdIo.h"
 #include "files/UniqueFd.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/InterfaceDecorator.h"
+#include "link/InterfaceDecorator.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,8 +18,8 @@
 class TraceInterface : public InterfaceDecorator
 {
 public:
-    // Takes the open trace file.
-    TraceInterface(CInterface& inner, std::FILE* file);
+    // Takes the open trace file; program (e.g. "mirolan-cli") heads it, with the version.
+    TraceInterface(CInterface& inner, std::FILE* file, const std::string& program);
 
     int Connect() override;
     int Disconnect() override;

@@ -1,4 +1,4 @@
-#include "cli/TraceInterface.h"
+#include "link/TraceInterface.h"
 
 #include "version/Version.h"
 
@@ -12,11 +12,11 @@ namespace
 constexpr std::size_t kBytesPerLine = 16;
 } // namespace
 
-TraceInterface::TraceInterface(CInterface& inner, std::FILE* file)
+TraceInterface::TraceInterface(CInterface& inner, std::FILE* file, const std::string& program)
     : InterfaceDecorator(inner), m_file(file), m_start(std::chrono::steady_clock::now())
 {
     // Support reads a trace against the program that wrote it.
-    Note("mirolan-cli " MIROLAN_VERSION);
+    Note(program + " " MIROLAN_VERSION);
     Note("trace started " +
          wxDateTime::UNow().Format("%Y-%m-%d %H:%M:%S.%l").ToStdString() +
          "; times in seconds from then");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/InterfaceDecorator.h"
+#include "link/InterfaceDecorator.h"
 
 #include <cstdint>
 #include <functional>

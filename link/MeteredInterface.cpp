@@ -1,4 +1,4 @@
-#include "cli/MeteredInterface.h"
+#include "link/MeteredInterface.h"
 
 int MeteredInterface::Connect()
 {

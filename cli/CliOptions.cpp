@@ -1,8 +1,8 @@
 #include "cli/CliOptions.h"
 
-#include "config/NameSuggestions.h"
 #include "cli/OptionList.h"
 #include "cli/PortLabels.h"
+#include "config/NameSuggestions.h"
 #include "transfer/Requests.h"
 
 #include <algorithm>

@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 
-#include "protocol/DeviceText.h"
 #include "cli/HelpText.h"
 #include "cli/LinkSettings.h"
 #include "cli/Messenger.h"
@@ -14,6 +13,7 @@
 #include "config/UserConfigFile.h"
 #include "files/FileNames.h"
 #include "files/TemporaryFile.h"
+#include "protocol/DeviceText.h"
 #include "transfer/Parallel.h"
 #include "transfer/Requests.h"
 

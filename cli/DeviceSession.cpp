@@ -1,9 +1,9 @@
 #include "cli/DeviceSession.h"
 
-#include "cli/LinkSettings.h"
+#include "config/LinkText.h"
+#include "link/ctb/DeviceNames.h"
 #include "link/InterfaceLine.h"
 #include "link/PortNames.h"
-#include "link/ctb/DeviceNames.h"
 #include "transfer/Meanings.h"
 
 namespace

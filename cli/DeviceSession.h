@@ -1,12 +1,12 @@
 #pragma once
 
+#include "cli/ProgressDisplay.h"
 #include "config/InterfaceParams.h"
 #include "link/MeteredInterface.h"
-#include "cli/ProgressDisplay.h"
-#include "link/TraceInterface.h"
 #include "link/SerialPort.h"
-#include "protocol/ProgressListener.h"
+#include "link/TraceInterface.h"
 #include "protocol/LongProtocol.h"
+#include "protocol/ProgressListener.h"
 #include "transfer/Transfer.h"
 
 #include <cstdio>

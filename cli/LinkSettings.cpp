@@ -2,8 +2,8 @@
 
 #include "config/SavedLink.h"
 #include "config/UserConfigFile.h"
-#include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
+#include "link/PortNames.h"
 
 namespace
 {
@@ -124,31 +124,4 @@ std::vector<std::string> DescribeSettingSources(const LineOverrides& overrides)
         line(LinkField::WriteTimeout, "write time-out", ms(p.writeTimeout)),
         line(LinkField::ReadTimeout, "read time-out", ms(p.readTimeout)),
     };
-}
-
-std::string DescribeLine(const InterfaceParams& params)
-{
-    static const char* const kParity[] = {"no parity", "odd parity", "even parity", "mark parity",
-                                          "space parity"};
-    const char* parity =
-        params.parity >= 0 && params.parity <= 4 ? kParity[params.parity] : "unknown parity";
-    return std::to_string(params.baud) + " baud, " + std::to_string(params.dataBits) +
-           " data bits, " + parity + ", " + (params.stopBits == 2 ? "2 stop bits" : "1 stop bit") +
-           ", RTS/CTS " + (params.rtsCts == 1 ? "on" : "off") + ", Xon/Xoff " +
-           (params.xonXoff == 1 ? "on" : "off");
-}
-
-std::string DescribeTimeouts(const InterfaceParams& params)
-{
-    return "order " + std::to_string(params.orderTimeout) + " ms, write " +
-           std::to_string(params.writeTimeout) + " ms, read " +
-           std::to_string(params.readTimeout) + " ms";
-}
-
-std::string PortLabel(const wxString& port)
-{
-    const std::string text(port.mb_str(wxConvFile));
-    if (const int number = ctb::PortNumberOf(text))
-        return "COM" + std::to_string(number);
-    return text;
 }

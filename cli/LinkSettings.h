@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/InterfaceParams.h"
 #include "cli/CliOptions.h"
+#include "config/InterfaceParams.h"
 
 #include <string>
 #include <vector>
@@ -23,10 +23,3 @@ InterfaceParams EffectiveInterfaceParams(const LineOverrides& overrides,
 //   "port: COM1 = /dev/pts/4 (default; device from environment MIROLAN_COM1)"
 // The values are those of EffectiveInterfaceParams.
 std::vector<std::string> DescribeSettingSources(const LineOverrides& overrides);
-
-// "9600 baud, 8 data bits, no parity, 1 stop bit, RTS/CTS off, Xon/Xoff off"
-std::string DescribeLine(const InterfaceParams& params);
-// "order 1000 ms, write 15000 ms, read 2000 ms"
-std::string DescribeTimeouts(const InterfaceParams& params);
-// "COM3" for a port name, the path itself for a device path.
-std::string PortLabel(const wxString& port);

@@ -1,16 +1,15 @@
 #include "cli/PortJob.h"
 
-#include "protocol/DeviceText.h"
-#include "cli/InterruptedUploads.h"
-#include "cli/LinkSettings.h"
 #include "cli/OutputCopy.h"
 #include "cli/ProgressDisplay.h"
-#include "transfer/ReadBackCheck.h"
 #include "files/FileNames.h"
 #include "files/TemporaryFile.h"
 #include "link/PortNames.h"
+#include "protocol/DeviceText.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"
+#include "transfer/InterruptedTransfers.h"
+#include "transfer/ReadBackCheck.h"
 #include "transfer/Requests.h"
 #include "transfer/ResultMessages.h"
 #include "transfer/UploadEnd.h"
@@ -154,7 +153,8 @@ int PortJob::Upload()
     TransferOutcome outcome;
     {
         // Ctrl+C from here on is told what the memory holds.
-        const UploadWatch watch(m_session.Protocol(), m_out.Prefix(), shownMemory, size);
+        const UploadWatch watch(m_session.Protocol(), "mirolan-cli: " + m_out.Prefix(), shownMemory,
+                                size);
         outcome = m_session.Core().Upload(m_memory, m_imagePath, params.orderTimeout,
                                           params.writeTimeout, size);
     }
@@ -251,7 +251,7 @@ PortJob::Downloaded PortJob::DownloadOne(const wxString& memory, const wxString&
     TransferOutcome outcome;
     {
         // Ctrl+C from here on is told that the target is as it was.
-        const DownloadWatch watch(m_out.Prefix(), what, TargetLeft(done.target));
+        const DownloadWatch watch("mirolan-cli: " + m_out.Prefix(), what, TargetLeft(done.target));
         outcome = m_session.Core().Download(memory, path, params.orderTimeout, params.readTimeout);
     }
     const bool ok = outcome.Succeeded();

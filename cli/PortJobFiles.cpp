@@ -1,8 +1,8 @@
 // The data memory's files on one port: the list, the names left out of it, and fetch.
 #include "cli/PortJob.h"
 
-#include "protocol/DeviceText.h"
 #include "files/FileNames.h"
+#include "protocol/DeviceText.h"
 #include "protocol/ListedNames.h"
 #include "protocol/LongProtocol.h"
 #include "protocol/ResultCodes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/InterfaceParams.h"
 #include "cli/CliOptions.h"
+#include "config/InterfaceParams.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "cli/RunReport.h"
 
-#include "protocol/DeviceText.h"
 #include "cli/ExitStatus.h"
 #include "cli/JsonText.h"
+#include "protocol/DeviceText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "cli/UploadImage.h"
 
-#include "protocol/DeviceText.h"
 #include "files/FdIo.h"
 #include "files/FileNames.h"
 #include "files/UniqueFd.h"
+#include "protocol/DeviceText.h"
 #include "protocol/LongProtocol.h"
 #include "transfer/Requests.h"
 

@@ -102,3 +102,11 @@ std::string DescribePortPathSource(int port, PortPathSource source)
     }
     return "path";
 }
+
+std::string PortLabel(const wxString& port)
+{
+    const std::string text(port.mb_str(wxConvFile));
+    if (const int number = ctb::PortNumberOf(text))
+        return "COM" + std::to_string(number);
+    return text;
+}

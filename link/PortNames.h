@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/string.h>
+
 #include <optional>
 #include <string>
 
@@ -43,6 +45,9 @@ std::optional<PortPath> ResolvePortName(const std::string& name);
 // default", "device from environment MIROLAN_COM1" or "device from settings file ..., key
 // /Ports/COM1". Any other name as given, source left as it is.
 std::string DescribePortDevice(const std::string& name, std::string& source);
+
+// "COM3" for a port name, the path itself for a device path.
+std::string PortLabel(const wxString& port);
 
 // How the source reads in a message: "default", "setting /Ports/COM3", "MIROLAN_COM3", "path".
 std::string DescribePortPathSource(int port, PortPathSource source);

@@ -244,7 +244,7 @@ int CLongProtocol::DownloadEMemory(DownloadTarget& target, long readTimeout)
     constexpr std::uint64_t kMaxFrames = kMaxDownloadBytes / kFramePayload;
     // What came unasked between the frames is dropped, but it was read all the same: a device
     // that streams without waiting for the ACKs must not keep the download reading past its bound.
-    constexpr std::uint64_t kMaxInput = kMaxFrames * (kFramePayload + 2);
+    constexpr std::uint64_t kMaxInput = (kMaxFrames + 1) * (kFramePayload + 2);
     m_bytesDropped = 0;
     std::vector<char> reply;
     for (std::uint64_t frames = 0;; ++frames)

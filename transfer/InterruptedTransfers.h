@@ -7,16 +7,16 @@
 #include <string>
 
 // What a stop signal says on standard error of a transfer under way before it ends the process
-// (see HandleStopSignals).
+// (see HandleStopSignals). Each line begins with head: the program's name and, in a run on several
+// ports, the port's ("mirolan-cli: COM5: ").
 
 // An upload, while this lives: "upload interrupted: E2 holds a partial image (1024 of 4096
 // bytes): run the upload again", from what the protocol has confirmed when the signal comes.
 class UploadWatch : private StopReport
 {
 public:
-    // prefix: the port's "COM5: " in a run on several ports, else empty. memory: as shown.
-    // total: the image's size.
-    UploadWatch(const CProtocol& protocol, const std::string& prefix, const std::string& memory,
+    // memory: as shown. total: the image's size.
+    UploadWatch(const CProtocol& protocol, const std::string& head, const std::string& memory,
                 std::uint64_t total);
     ~UploadWatch() { ForgetReportOnStop(m_slot); }
     UploadWatch(const UploadWatch&) = delete;
@@ -36,9 +36,9 @@ private:
 class DownloadWatch : private StopReport
 {
 public:
-    // prefix: as UploadWatch's. what: "download", or the name a fetch asked for. left: what the
-    // target is now, e.g. "'e2.bin' stays as it was".
-    DownloadWatch(const std::string& prefix, const std::string& what, const std::string& left);
+    // what: "download", or the name a fetch asked for. left: what the target is now, e.g.
+    // "'e2.bin' stays as it was".
+    DownloadWatch(const std::string& head, const std::string& what, const std::string& left);
     ~DownloadWatch() { ForgetReportOnStop(m_slot); }
     DownloadWatch(const DownloadWatch&) = delete;
     DownloadWatch& operator=(const DownloadWatch&) = delete;

@@ -1,4 +1,4 @@
-#include "cli/InterruptedUploads.h"
+#include "transfer/InterruptedTransfers.h"
 
 #include "transfer/UploadEnd.h"
 
@@ -16,9 +16,9 @@ std::size_t Put(char* line, std::size_t at, std::size_t capacity, const std::str
 }
 } // namespace
 
-UploadWatch::UploadWatch(const CProtocol& protocol, const std::string& prefix,
+UploadWatch::UploadWatch(const CProtocol& protocol, const std::string& head,
                          const std::string& memory, std::uint64_t total)
-    : m_protocol(protocol), m_head("mirolan-cli: " + prefix + "upload interrupted: "),
+    : m_protocol(protocol), m_head(head + "upload interrupted: "),
       m_memory(memory), m_total(total), m_slot(ReportOnStop(*this))
 {
 }
@@ -33,9 +33,9 @@ std::size_t UploadWatch::Format(char* line, std::size_t capacity) const noexcept
     return length;
 }
 
-DownloadWatch::DownloadWatch(const std::string& prefix, const std::string& what,
+DownloadWatch::DownloadWatch(const std::string& head, const std::string& what,
                              const std::string& left)
-    : m_line("mirolan-cli: " + prefix + what + " interrupted: " + left),
+    : m_line(head + what + " interrupted: " + left),
       m_slot(ReportOnStop(*this))
 {
 }

@@ -1,0 +1,20 @@
+#include "config/LinkText.h"
+
+std::string DescribeLine(const InterfaceParams& params)
+{
+    static const char* const kParity[] = {"no parity", "odd parity", "even parity", "mark parity",
+                                          "space parity"};
+    const char* parity =
+        params.parity >= 0 && params.parity <= 4 ? kParity[params.parity] : "unknown parity";
+    return std::to_string(params.baud) + " baud, " + std::to_string(params.dataBits) +
+           " data bits, " + parity + ", " + (params.stopBits == 2 ? "2 stop bits" : "1 stop bit") +
+           ", RTS/CTS " + (params.rtsCts == 1 ? "on" : "off") + ", Xon/Xoff " +
+           (params.xonXoff == 1 ? "on" : "off");
+}
+
+std::string DescribeTimeouts(const InterfaceParams& params)
+{
+    return "order " + std::to_string(params.orderTimeout) + " ms, write " +
+           std::to_string(params.writeTimeout) + " ms, read " +
+           std::to_string(params.readTimeout) + " ms";
+}

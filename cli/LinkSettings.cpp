@@ -1,5 +1,6 @@
 #include "cli/LinkSettings.h"
 
+#include "config/LineChoices.h"
 #include "config/SavedLink.h"
 #include "config/UserConfigFile.h"
 #include "link/ctb/DeviceNames.h"
@@ -106,7 +107,6 @@ std::vector<std::string> DescribeSettingSources(const LineOverrides& overrides)
         return name + ": " + value + " (" + Described(resolved, field) +
                (more.empty() ? "" : "; " + more) + ")";
     };
-    static const char* const kParityNames[] = {"none", "odd", "even", "mark", "space"};
     const auto onOff = [](std::int32_t flag) { return std::string(flag == 1 ? "on" : "off"); };
     const auto ms = [](std::int32_t value) { return std::to_string(value) + " ms"; };
     std::string deviceSource;
@@ -116,7 +116,7 @@ std::vector<std::string> DescribeSettingSources(const LineOverrides& overrides)
         line(LinkField::Baud, "baud", std::to_string(p.baud)),
         line(LinkField::DataBits, "data bits", std::to_string(p.dataBits)),
         line(LinkField::Parity, "parity",
-             p.parity >= 0 && p.parity <= 4 ? kParityNames[p.parity] : std::to_string(p.parity)),
+             ParityName(p.parity) ? ParityName(p.parity) : std::to_string(p.parity)),
         line(LinkField::StopBits, "stop bits", std::to_string(p.stopBits)),
         line(LinkField::RtsCts, "RTS/CTS", onOff(p.rtsCts)),
         line(LinkField::XonXoff, "Xon/Xoff", onOff(p.xonXoff)),

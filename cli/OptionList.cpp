@@ -1,9 +1,11 @@
 #include "cli/OptionList.h"
 
+#include "config/LineChoices.h"
 #include "link/GivenPort.h"
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 const std::string kMaskedPlusPlus("\0++", 3);
 
@@ -78,7 +80,7 @@ CLI::Validator NotEmpty(const std::string& what)
                           what);
 }
 
-const std::vector<std::string> kParities = {"none", "odd", "even", "mark", "space"}; // ctb::Parity order
+const std::vector<std::string> kParities(std::begin(kParityNames), std::end(kParityNames));
 const std::vector<std::string> kOnOff = {"off", "0", "no", "on", "1", "yes"};
 
 } // namespace

@@ -102,3 +102,10 @@ int PortOfEntry(const wxString& text)
             return n;
     return 0;
 }
+
+const char* const kParityNames[kParityCount] = {"none", "odd", "even", "mark", "space"};
+
+const char* ParityName(std::int32_t code)
+{
+    return code >= 0 && code < static_cast<std::int32_t>(kParityCount) ? kParityNames[code] : nullptr;
+}

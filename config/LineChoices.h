@@ -3,6 +3,7 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // The lists of the interface settings dialog: their entries exactly as shown and stored (the
@@ -16,13 +17,22 @@ enum class LineList
     StopBits,
 };
 
-// The parity codes of the interface parameter string, those of the serial line setting.
+// The parity codes of the interface parameter string, those of the serial line setting. The
+// dialog offers the first three; the command line all five.
 enum ParityCode : std::int32_t
 {
     kParityNone = 0,
     kParityOdd = 1,
     kParityEven = 2,
+    kParityMark = 3,
+    kParitySpace = 4,
 };
+
+// The parities' names by code, as the command line takes and says them: "none" ... "space".
+inline constexpr std::size_t kParityCount = 5;
+extern const char* const kParityNames[kParityCount];
+// The name of code, or null for a code that is none.
+const char* ParityName(std::int32_t code);
 
 // The entries of a list, in order.
 wxArrayString EntriesOf(LineList list);

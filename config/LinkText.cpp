@@ -1,11 +1,13 @@
 #include "config/LinkText.h"
 
+#include "config/LineChoices.h"
+
 std::string DescribeLine(const InterfaceParams& params)
 {
-    static const char* const kParity[] = {"no parity", "odd parity", "even parity", "mark parity",
-                                          "space parity"};
-    const char* parity =
-        params.parity >= 0 && params.parity <= 4 ? kParity[params.parity] : "unknown parity";
+    const char* const name = ParityName(params.parity);
+    const std::string parity = params.parity == kParityNone ? "no parity"
+                               : name                       ? std::string(name) + " parity"
+                                                            : "unknown parity";
     return std::to_string(params.baud) + " baud, " + std::to_string(params.dataBits) +
            " data bits, " + parity + ", " + (params.stopBits == 2 ? "2 stop bits" : "1 stop bit") +
            ", RTS/CTS " + (params.rtsCts == 1 ? "on" : "off") + ", Xon/Xoff " +

@@ -2,6 +2,7 @@
 #include "protocol/ResultCodes.h"
 #include "transfer/Transfer.h"
 #include "transfer/Words.h"
+#include "tests/support/SilentInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -41,22 +42,10 @@ public:
     void enddownload() override {}
 };
 
-class Line : public CInterface
+class Line : public SilentInterface
 {
 public:
     bool lost = false;
-    int Connect() override { return 0; }
-    int Disconnect() override { return 0; }
-    int SendAndRead(char*&, unsigned int& length, unsigned int, long, int) override
-    {
-        length = 0;
-        return 0;
-    }
-    int Read(char*&, unsigned int& length, long) override
-    {
-        length = 0;
-        return 0;
-    }
     wxString GetInterfaceName() override { return "com2"; }
     bool PortLost() override { return lost; }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kody/Watek.h"
+#include "tests/support/SilentInterface.h"
 
 #include <wx/arrstr.h>
 
@@ -83,24 +84,12 @@ private:
     ProgressListener* m_progress;
 };
 
-class FakeLink : public CInterface
+class FakeLink : public SilentInterface
 {
 public:
     FakeLink(std::shared_ptr<DeviceLog> log, const wxString& port);
     ~FakeLink() override;
 
-    int Connect() override { return 0; }
-    int Disconnect() override { return 0; }
-    int SendAndRead(char*&, unsigned int& length, unsigned int, long, int) override
-    {
-        length = 0;
-        return 0;
-    }
-    int Read(char*&, unsigned int& length, long) override
-    {
-        length = 0;
-        return 0;
-    }
     wxString GetInterfaceName() override { return m_port; }
     bool PortLost() override { return m_log->m_portLost; }
 

@@ -174,7 +174,9 @@ TEST(DevSimPort, AllModeTakesALoneSohAfterReadyForAnEMemoryWakeUp)
 // request belongs to the new session, also when the device reads it before it has seen the close.
 TEST(DevSimPort, RequestRightAfterAReopenBelongsToTheNewSession)
 {
-    DevSim device;
+    // No ready sign 'C': a PC slowed by a busy machine would get it before its first reply, and
+    // the sessions' boundary is what this is about.
+    DevSim device({"--ready-after", "600000"});
     for (int round = 0; round < 200; ++round)
     {
         {

@@ -60,6 +60,9 @@ void CWatekRoboczy::RaportujDoKolejki(const CZadanie::tCOMMANDS& code, const wxS
 
 void CWatekRoboczy::Progress(int percent)
 {
+    // Called from within the protocol, on this thread: what it has sent is its own to tell.
+    if (m_stop && m_uploading && m_protocol && m_protocol->ImageTouched())
+        m_stop->ImageBegins();
     RaportujDoKolejki(CZadanie::CMD_PROGRESS, wxString(), percent);
 }
 
@@ -76,6 +79,9 @@ wxThread::ExitCode CWatekRoboczy::Entry()
     }
     catch (CZadanie::tCOMMANDS code)
     {
+        // The stop goes with the window, which may go on the report.
+        if (m_interface)
+            m_interface->SetStop(nullptr);
         RaportujDoKolejki(code, wxString(), 1);
         m_protocol.reset();
         m_interface.reset();
@@ -165,6 +171,8 @@ void CWatekRoboczy::SetInterface(const wxString& text)
         RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT, notes, 0);
     // Not opened here: the protocol opens and closes it around each operation.
     m_interface = m_factories.makeInterface(params->port, std::move(settings));
+    if (m_interface && m_stop)
+        m_interface->SetStop(&m_stop->Link());
     if (m_protocol)
         m_protocol->SetInterface(m_interface.get());
 }
@@ -202,10 +210,23 @@ void CWatekRoboczy::Upload(const wxString& path)
         missing = XonXoffRefusal(m_memory.ToStdString(), m_xonXoff);
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_UPLOAD_RESULT, wxString(), missing);
-    const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
-                                        .Upload(m_memory, path, m_orderTimeout, m_writeTimeout);
+    const TransferOutcome outcome = RunUpload(path);
     RaportujDoKolejki(CZadanie::CMD_UPLOAD_RESULT, Sentence(outcome), outcome.result);
     ReportWhatResultLeavesOut(outcome);
+}
+
+TransferOutcome CWatekRoboczy::RunUpload(const wxString& path)
+{
+    // Ended before the result is reported: a close request after it asks about nothing.
+    if (m_stop)
+        m_stop->UploadStarts(m_memory.ToStdString());
+    m_uploading = true;
+    const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
+                                        .Upload(m_memory, path, m_orderTimeout, m_writeTimeout);
+    m_uploading = false;
+    if (m_stop)
+        m_stop->UploadEnds();
+    return outcome;
 }
 
 void CWatekRoboczy::Download(const wxString& path)

@@ -2,6 +2,7 @@
 
 #include "Kody/Kolejka.h"
 #include "Kody/ThreadEnd.h"
+#include "Kody/TransferStop.h"
 #include "Kody/Zadanie.h"
 #include "link/Interface.h"
 #include "link/ctb/OpenError.h"
@@ -52,6 +53,9 @@ public:
     // toolkit is done with it. Its owner waits on it before the queue, the report target (or
     // the program) goes. end must outlive the thread.
     void SignalEndTo(ThreadEnd* end) { m_end = end; }
+    // Before Run: what a close request does to a transfer under way (null: nothing, it runs to
+    // its end). It must outlive the thread's exit report; the thread does not touch it after.
+    void StopWith(TransferStop* stop) { m_stop = stop; }
 
 protected:
     ExitCode Entry() override;
@@ -63,6 +67,8 @@ private:
     void SetProtocol(const wxString& name);
     void SetInterface(const wxString& params);
     void Upload(const wxString& path);
+    // The upload itself, with the stop told where it stands.
+    TransferOutcome RunUpload(const wxString& path);
     void Download(const wxString& path);
     void ListFiles();
     void DownloadFile(const wxString& path);
@@ -89,4 +95,6 @@ private:
     unsigned m_startDelayMs;
     DeviceFactories m_factories;
     ThreadEnd* m_end = nullptr;
+    TransferStop* m_stop = nullptr;
+    bool m_uploading = false;
 };

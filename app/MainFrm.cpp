@@ -140,6 +140,7 @@ void MainFrm::UruchomWatek()
 {
     auto* worker = new CWatekRoboczy(queue.get()); // detached: frees itself when it ends
     worker->SignalEndTo(wxGetApp().NewWorkerEnd());
+    worker->StopWith(&transferStop);
     worker->SetPriority(wxPRIORITY_MAX);
     worker->Run();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Kody/Kolejka.h"
+#include "Kody/TransferStop.h"
 #include "transfer/Requests.h"
 
 #include <wx/frame.h>
 
 #include <memory>
+#include <string>
 
 class wxGauge;
 class wxMenu;
@@ -59,6 +61,7 @@ public:
 
     // Reached by tests: what the window shares with the worker and its file dialog.
     CKolejka* GetQueue() { return queue.get(); }
+    TransferStop* GetTransferStop() { return &transferStop; }
     ListaDlg* GetListDialog() { return listDialog; }
     const wxString& GetSelectedFile() const { return selectedFile; }
     // Field 0's tooltip: what the last result means while one that failed stands there, else the
@@ -78,6 +81,9 @@ public:
 private:
     void Queue(CZadanie::tCOMMANDS code, const wxString& text = wxString());
     void ShowMessage(const wxString& message, const wxString& caption);
+    // Whether the user would rather stop the upload to memory, whose image is going out, than
+    // wait for its end.
+    bool AskToStop(const std::string& memory);
     // Shows why memory cannot take the transfer, and returns true, when it cannot.
     bool Refused(TransferKind kind, const wxString& memory, const wxString& caption);
     // A transfer's result in field 0, with what it means as the field's tooltip.
@@ -119,6 +125,7 @@ private:
     // Device jobs queued whose result has not come yet.
     int m_transfers = 0;
     bool m_closing = false;
+    bool m_askingToStop = false;
     // The files of the chain that failed, with their messages, and how many were fetched.
     wxArrayString m_failedFiles;
     size_t m_chainFiles = 0;
@@ -127,6 +134,7 @@ private:
     bool m_listing = false;
     wxString m_listNote;
     std::unique_ptr<CKolejka> queue;
+    TransferStop transferStop; // the worker's too, until its last report
     ListaDlg* listDialog = nullptr; // owned; destroyed with this window
 
     wxDECLARE_EVENT_TABLE();

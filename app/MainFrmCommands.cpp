@@ -146,15 +146,6 @@ void MainFrm::OnMenuZapisSelected(wxCommandEvent&)
     }
 }
 
-void MainFrm::OnClose(wxCloseEvent&)
-{
-    // The window stays until the worker has finished what was queued before and says so.
-    m_closing = true;
-    if (TransferRunning())
-        SetStatusText(kClosingText, 0);
-    Queue(CZadanie::CMD_EXIT);
-}
-
 bool MainFrm::Refused(TransferKind kind, const wxString& memory, const wxString& caption)
 {
     const wxString refusal = TransferRefusal(kind, memory.ToStdString());

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class LinkStop;
+
 // The byte channel a protocol talks through.
 class CInterface
 {
@@ -30,4 +32,7 @@ public:
         (void)quietMs;
         return 0;
     }
+    // The stop that cuts this channel's waits short (null: none). Not owned; it must outlive
+    // every wait. A channel without waits of its own ignores it.
+    virtual void SetStop(const LinkStop* stop) { (void)stop; }
 };

@@ -24,6 +24,7 @@ public:
     wxString GetInterfaceName() override { return m_inner.GetInterfaceName(); }
     bool PortLost() override { return m_inner.PortLost(); }
     std::uint64_t DiscardInput(long quietMs) override { return m_inner.DiscardInput(quietMs); }
+    void SetStop(const LinkStop* stop) override { m_inner.SetStop(stop); }
 
 protected:
     CInterface& Inner() { return m_inner; }

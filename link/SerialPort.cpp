@@ -22,6 +22,7 @@ int CSerialPort::Connect()
     try
     {
         auto port = std::make_unique<ctb::SerialPort>();
+        port->WatchStop(m_stop);
         // A device path is a file name; the port names are plain ASCII either way.
         const wxScopedCharBuffer name = m_name.mb_str(wxConvFile);
         const int opened = port->Open(name.data() ? name.data() : "", m_settings.get());
@@ -46,6 +47,13 @@ int CSerialPort::Disconnect()
         m_port.reset();
     }
     return 0;
+}
+
+void CSerialPort::SetStop(const LinkStop* stop)
+{
+    m_stop = stop;
+    if (m_port)
+        m_port->WatchStop(stop);
 }
 
 long CSerialPort::LineTimeMs(const ctb::SerialPort_DCS& settings, unsigned long long count)

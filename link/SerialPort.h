@@ -39,6 +39,8 @@ public:
     // that in all): a device that never stops talking holds the next request back no longer.
     // A byte bound each way besides. Not connected: nothing.
     std::uint64_t DiscardInput(long quietMs) override;
+    // Watched by the port from the next Connect on, and at once when it is open.
+    void SetStop(const LinkStop* stop) override;
 
     // How long count bytes take on the line with these settings, in ms, rounded up.
     static long LineTimeMs(const ctb::SerialPort_DCS& settings, unsigned long long count);
@@ -57,4 +59,5 @@ private:
     std::unique_ptr<ctb::SerialPort_DCS> m_settings;
     ctb::OpenError m_lastError = ctb::OpenError::None;
     bool m_lost = false;
+    const LinkStop* m_stop = nullptr;
 };

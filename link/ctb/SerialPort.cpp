@@ -1,5 +1,6 @@
 #include "link/ctb/SerialPort.h"
 
+#include "link/LinkStop.h"
 #include "link/PortNames.h"
 #include "link/ctb/LineSettings.h"
 
@@ -46,9 +47,18 @@ OpenError OpenErrorFromErrno(int error)
     }
 }
 
-// Waits for events on fd until deadline. The events that came (0 when the deadline passed),
-// or -1 on a failure other than an interruption.
-int WaitFor(int fd, short events, Clock::time_point deadline)
+// What WaitFor returns when the stop was raised, whatever else came.
+constexpr int kStopped = -2;
+
+int StopFd(const LinkStop* stop)
+{
+    return stop ? stop->Fd() : -1;
+}
+
+// Waits for events on fd until deadline, or until the stop's descriptor (-1: none) is readable.
+// The events that came (0 when the deadline passed), kStopped, or -1 on a failure other than an
+// interruption.
+int WaitFor(int fd, short events, Clock::time_point deadline, int stopFd)
 {
     for (;;)
     {
@@ -56,10 +66,13 @@ int WaitFor(int fd, short events, Clock::time_point deadline)
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
         const timespec wait{static_cast<time_t>(seconds.count()),
                             static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-        pollfd p{fd, events, 0};
-        const int n = ::ppoll(&p, 1, &wait, nullptr);
+        pollfd p[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
+        const int n = ::ppoll(p, stopFd >= 0 ? 2 : 1, &wait, nullptr);
+        // The stop first: a device that keeps answering must not hold the stopped transfer.
+        if (n > 0 && p[1].revents != 0)
+            return kStopped;
         if (n > 0)
-            return p.revents;
+            return p[0].revents;
         if (n == 0)
             return 0;
         if (errno != EINTR)
@@ -136,14 +149,15 @@ int SerialPort::Close()
     if (!m_fd)
         return 0;
     // Output that a stalled write left queued would hold close() for the driver's closing
-    // wait (30 s on a UART); that transfer has failed anyway.
-    if (m_stalled)
+    // wait (30 s on a UART); that transfer has failed anyway, as has a stopped one.
+    if (m_stalled || m_stopped)
         ::tcflush(m_fd.get(), TCOFLUSH);
     // Otherwise a pseudo-terminal stays locked against other users after we are gone.
     if (m_exclusive)
         ::ioctl(m_fd.get(), TIOCNXCL);
     m_exclusive = false;
     m_stalled = false;
+    m_stopped = false;
     m_fd.reset();
     return 0;
 }
@@ -160,9 +174,14 @@ int SerialPort::Readv(char* buffer, unsigned int count, unsigned int timeoutMs)
     {
         // Waits first: a read of an empty line would only come back with EAGAIN, a system call
         // wasted on every piece of a reply that trickles in.
-        const int events = WaitFor(m_fd.get(), POLLIN, deadline);
+        const int events = WaitFor(m_fd.get(), POLLIN, deadline, StopFd(m_stop));
         if (events == 0)
             break; // time-out
+        if (events == kStopped)
+        {
+            m_stopped = true;
+            break;
+        }
         if (events < 0 || !(events & POLLIN))
         {
             m_lost = true; // POLLHUP / POLLERR / POLLNVAL with nothing to read
@@ -197,10 +216,15 @@ unsigned long SerialPort::DiscardInput(unsigned int quietMs, unsigned int overal
         const Clock::time_point now = Clock::now();
         if (quietMs > 0 && now >= overall)
             break;
-        const int events =
-            WaitFor(m_fd.get(), POLLIN, std::min(overall, DeadlineAfter(now, quietMs)));
+        const int events = WaitFor(m_fd.get(), POLLIN, std::min(overall, DeadlineAfter(now, quietMs)),
+                                   StopFd(m_stop));
         if (events == 0)
             break; // quiet
+        if (events == kStopped)
+        {
+            m_stopped = true;
+            break;
+        }
         if (events < 0 || !(events & POLLIN))
         {
             m_lost = true;
@@ -248,10 +272,15 @@ int SerialPort::Writev(const char* buffer, unsigned int count, unsigned int time
         }
         const Clock::time_point deadline =
             std::min(timeLimit, DeadlineAfter(lastProgress, m_writeStallMs));
-        const int events = WaitFor(m_fd.get(), POLLOUT, deadline);
+        const int events = WaitFor(m_fd.get(), POLLOUT, deadline, StopFd(m_stop));
         if (events == 0)
         {
             m_stalled = true;
+            break;
+        }
+        if (events == kStopped)
+        {
+            m_stopped = true;
             break;
         }
         if (events < 0 || !(events & POLLOUT))

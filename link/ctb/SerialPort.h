@@ -7,6 +7,8 @@
 
 #include <string>
 
+class LinkStop;
+
 namespace ctb
 {
 // A serial port over termios. Opening takes the device for this object alone: a second open,
@@ -37,6 +39,11 @@ public:
     unsigned long DiscardInput(unsigned int quietMs, unsigned int overallMs,
                                unsigned long maxBytes);
 
+    // Once stop is raised, every wait of a read, a write or a discard ends at once, with what
+    // that call has read or written so far; output still queued is dropped at Close. Not
+    // owned; null: no stop.
+    void WatchStop(const LinkStop* stop) { m_stop = stop; }
+
     // True once the device hung up or failed (unplugged, EIO) since the last Open.
     bool Lost() const { return m_lost; }
 
@@ -53,6 +60,8 @@ private:
     bool m_exclusive = false;  // TIOCEXCL is ours to clear
     bool m_stalled = false;    // a write gave up with output still queued
     bool m_lost = false;       // the device went away
+    bool m_stopped = false;    // a wait ended by the stop
+    const LinkStop* m_stop = nullptr;
     unsigned int m_writeStallMs = kDefaultWriteStallMs;
     std::string m_path;
     OpenError m_lastError = OpenError::None;

@@ -149,15 +149,14 @@ int SerialPort::Close()
     if (!m_fd)
         return 0;
     // Output that a stalled write left queued would hold close() for the driver's closing
-    // wait (30 s on a UART); that transfer has failed anyway, as has a stopped one.
-    if (m_stalled || m_stopped)
+    // wait (30 s on a UART); that transfer has failed anyway.
+    if (m_stalled)
         ::tcflush(m_fd.get(), TCOFLUSH);
     // Otherwise a pseudo-terminal stays locked against other users after we are gone.
     if (m_exclusive)
         ::ioctl(m_fd.get(), TIOCNXCL);
     m_exclusive = false;
     m_stalled = false;
-    m_stopped = false;
     m_fd.reset();
     return 0;
 }
@@ -175,13 +174,8 @@ int SerialPort::Readv(char* buffer, unsigned int count, unsigned int timeoutMs)
         // Waits first: a read of an empty line would only come back with EAGAIN, a system call
         // wasted on every piece of a reply that trickles in.
         const int events = WaitFor(m_fd.get(), POLLIN, deadline, StopFd(m_stop));
-        if (events == 0)
-            break; // time-out
-        if (events == kStopped)
-        {
-            m_stopped = true;
-            break;
-        }
+        if (events == 0 || events == kStopped)
+            break; // time-out, or stopped
         if (events < 0 || !(events & POLLIN))
         {
             m_lost = true; // POLLHUP / POLLERR / POLLNVAL with nothing to read
@@ -218,13 +212,8 @@ unsigned long SerialPort::DiscardInput(unsigned int quietMs, unsigned int overal
             break;
         const int events = WaitFor(m_fd.get(), POLLIN, std::min(overall, DeadlineAfter(now, quietMs)),
                                    StopFd(m_stop));
-        if (events == 0)
-            break; // quiet
-        if (events == kStopped)
-        {
-            m_stopped = true;
-            break;
-        }
+        if (events == 0 || events == kStopped)
+            break; // quiet, or stopped
         if (events < 0 || !(events & POLLIN))
         {
             m_lost = true;
@@ -273,14 +262,10 @@ int SerialPort::Writev(const char* buffer, unsigned int count, unsigned int time
         const Clock::time_point deadline =
             std::min(timeLimit, DeadlineAfter(lastProgress, m_writeStallMs));
         const int events = WaitFor(m_fd.get(), POLLOUT, deadline, StopFd(m_stop));
-        if (events == 0)
+        // Stopped while the output could not go: as stalled, what is queued is dropped at Close.
+        if (events == 0 || events == kStopped)
         {
             m_stalled = true;
-            break;
-        }
-        if (events == kStopped)
-        {
-            m_stopped = true;
             break;
         }
         if (events < 0 || !(events & POLLOUT))

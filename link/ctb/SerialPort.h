@@ -40,8 +40,8 @@ public:
                                unsigned long maxBytes);
 
     // Once stop is raised, every wait of a read, a write or a discard ends at once, with what
-    // that call has read or written so far; output still queued is dropped at Close. Not
-    // owned; null: no stop.
+    // that call has read or written so far; a write cut short leaves its queued output to be
+    // dropped at Close. Not owned; null: no stop.
     void WatchStop(const LinkStop* stop) { m_stop = stop; }
 
     // True once the device hung up or failed (unplugged, EIO) since the last Open.
@@ -60,7 +60,6 @@ private:
     bool m_exclusive = false;  // TIOCEXCL is ours to clear
     bool m_stalled = false;    // a write gave up with output still queued
     bool m_lost = false;       // the device went away
-    bool m_stopped = false;    // a wait ended by the stop
     const LinkStop* m_stop = nullptr;
     unsigned int m_writeStallMs = kDefaultWriteStallMs;
     std::string m_path;

@@ -112,6 +112,9 @@ protected:
     std::vector<Told> reports;
 };
 
+// The device holds its reply back from here on.
+const char kHeld[] = "fault: ";
+
 struct WaitCase
 {
     const char* name;
@@ -119,7 +122,8 @@ struct WaitCase
     long command;
     const char* file;     // the chosen file: the image, or the download's target
     const char* contents; // what it holds before
-    std::vector<std::string> fault;
+    std::vector<std::string> device;
+    const char* held; // what the device's log says once the transfer is where the case wants it
     CZadanie::tCOMMANDS result;
 };
 
@@ -137,12 +141,11 @@ TEST_P(ClosingDuringAWait, EndsTheTransferAtOnceAsAFailure)
     const WaitCase& c = GetParam();
     const std::string file = work.Path() + "/" + c.file;
     WriteFile(file, c.contents);
-    Start(c.fault);
+    Start(c.device);
     Open(wxString::FromUTF8(file), 0);
     Command(c.memory);
     Command(c.command);
-    // The device holds its reply back from here on.
-    ASSERT_TRUE(device->WaitForLog("fault: ", 10000)) << device->LogText();
+    ASSERT_TRUE(device->WaitForLog(c.held, 10000)) << device->LogText();
 
     frame->Close();
     ASSERT_TRUE(Gone(20s)) << Status(0);
@@ -158,16 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
     Waits, ClosingDuringAWait,
     ::testing::Values(
         WaitCase{"EMemoryWakeUp", MainFrm::ID_MENUPAMIECE1, MainFrm::ID_MENUITEM10, "fw.bin",
-                 "image bytes", {"--silent-at", "wake"}, CZadanie::CMD_UPLOAD_RESULT},
+                 "image bytes", {"--silent-at", "wake"}, kHeld, CZadanie::CMD_UPLOAD_RESULT},
         WaitCase{"BlockBootloaderReadySign", MainFrm::ID_MENUPAMIECT0, MainFrm::ID_MENUITEM10,
-                 "fw.bin", "image bytes", {"--silent-at", "c"}, CZadanie::CMD_UPLOAD_RESULT},
+                 "fw.bin", "image bytes", {"--silent-at", "c"}, kHeld, CZadanie::CMD_UPLOAD_RESULT},
         WaitCase{"LineBootloaderFirstReply", MainFrm::ID_MENUPAMIECB0, MainFrm::ID_MENUITEM10,
-                 "fw.hex", ":00000001FF\r\n", {"--silent-at", "line:1"},
+                 "fw.hex", ":00000001FF\r\n", {"--silent-at", "line:1"}, kHeld,
                  CZadanie::CMD_UPLOAD_RESULT},
-        WaitCase{"EMemoryDownload", MainFrm::ID_MENUPAMIECE1, MainFrm::ID_MENUITEM9, "old.bin",
-                 "the old download", {"--silent-at", "wake"}, CZadanie::CMD_DOWNLOAD_RESULT},
+        WaitCase{"EMemoryDownloadWakeUp", MainFrm::ID_MENUPAMIECE1, MainFrm::ID_MENUITEM9,
+                 "old.bin", "the old download", {"--silent-at", "wake"}, kHeld,
+                 CZadanie::CMD_DOWNLOAD_RESULT},
+        // Half a minute of memory over this line.
+        WaitCase{"EMemoryDownloadUnderWay", MainFrm::ID_MENUPAMIECE3, MainFrm::ID_MENUITEM9,
+                 "old.bin", "the old download", {"--demo", "--baud", "1200"},
+                 "E3: download of 4096 bytes begins", CZadanie::CMD_DOWNLOAD_RESULT},
         WaitCase{"FileList", MainFrm::ID_MENUPAMIECT1, MainFrm::ID_MENUITEM9, "any.bin", "",
-                 {"--demo", "--silent-at", "entry:1"}, CZadanie::CMD_FILE_NAME}),
+                 {"--demo", "--silent-at", "entry:1"}, kHeld, CZadanie::CMD_FILE_NAME}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClosingTest, TransfersQueuedBeforeTheCloseFailAtOnceToo)

@@ -201,15 +201,28 @@ TEST_F(EndToEnd, FileListDownloadFillsTheChosenFolder)
 TEST_F(EndToEnd, ClosingDuringAnUploadLetsItFinishThenEnds)
 {
     // About 1 ms a byte: the upload takes some 6 s, time enough to close the window during it.
-    StartDevice({"--baud", "9600"});
+    // The device names each frame it takes (-v).
+    StartDevice({"--baud", "9600", "-v"});
     const std::string image = RandomImage(6000, 4);
     WriteFile(FilePath("slow.bin"), image);
     StartLoader({{"/Settings/Memory", "E2"}});
 
     loader->OpenImage(FilePath("slow.bin"));
     loader->SendFile();
-    ASSERT_TRUE(device->WaitForLog("E2: upload begins", kTransferMs));
+    // Some of the image is in: closing now asks, and its default waits for the end.
+    ASSERT_TRUE(device->WaitForLog("frame 2:", kTransferMs));
     loader->Exit();
+    std::optional<Desktop::Window> question;
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            for (const Desktop::Window& window : desktop.VisibleWindows(loader->Process().Pid()))
+                if (!window.popup && window.name == "Send file")
+                    question = window;
+            return question.has_value();
+        },
+        kTransferMs));
+    desktop.Focus(*question);
+    desktop.Keys({"Return"});
     const bool runningAfterClose = loader->Process().Running();
     const bool completeAtClose = device->LogText().find("E2: upload complete") != std::string::npos;
     ASSERT_FALSE(completeAtClose) << "File / Exit came after the upload: nothing was closed during it";

@@ -25,11 +25,16 @@ CZadanie CKolejka::PobierzZadanie()
     return job;
 }
 
-void CKolejka::Raportuj(const CZadanie::tCOMMANDS& code, const wxString& text, int value)
+void CKolejka::Raportuj(const CZadanie::tCOMMANDS& code, const wxString& text, int value,
+                        TransferEnd end, const wxString& sentence)
 {
     auto* event = new wxThreadEvent(wxEVT_WORKER_REPORT, code);
     event->SetString(text);
     event->SetInt(value);
+    event->SetExtraLong(static_cast<long>(end));
+    // Always set: reading a payload that was never set fails. The worker never touches the
+    // event again, so the payload's copy is the window's alone.
+    event->SetPayload(sentence);
     wxQueueEvent(m_target, event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kody/Zadanie.h"
+#include "transfer/Outcome.h"
 
 #include <wx/event.h>
 #include <wx/thread.h>
@@ -27,8 +28,11 @@ public:
     void DodajZadanie(const CZadanie& job, const tPRIORITY& priority);
     // Worker thread; blocks while no job waits.
     CZadanie PobierzZadanie();
-    // Worker thread; posts a report event to the target and returns at once.
-    void Raportuj(const CZadanie::tCOMMANDS& code, const wxString& text, int value);
+    // Worker thread; posts a report event to the target and returns at once. A transfer's
+    // report also says how it ended (ReportEnd) and, where the text is a file's name, what its
+    // failure means (ReportSentence).
+    void Raportuj(const CZadanie::tCOMMANDS& code, const wxString& text, int value,
+                  TransferEnd end = TransferEnd::Ok, const wxString& sentence = wxString());
     int Stacksize();
 
 private:

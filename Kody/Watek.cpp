@@ -211,7 +211,7 @@ void CWatekRoboczy::Upload(const wxString& path)
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_UPLOAD_RESULT, wxString(), missing);
     const TransferOutcome outcome = RunUpload(path);
-    RaportujDoKolejki(CZadanie::CMD_UPLOAD_RESULT, Sentence(outcome), outcome.result);
+    m_queue->Raportuj(CZadanie::CMD_UPLOAD_RESULT, Sentence(outcome), outcome.result, outcome.end);
     ReportWhatResultLeavesOut(outcome);
 }
 
@@ -238,7 +238,8 @@ void CWatekRoboczy::Download(const wxString& path)
         return ReportMissing(CZadanie::CMD_DOWNLOAD_RESULT, wxString(), missing);
     const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
                                         .Download(m_memory, path, m_orderTimeout, m_readTimeout);
-    RaportujDoKolejki(CZadanie::CMD_DOWNLOAD_RESULT, Sentence(outcome), outcome.result);
+    m_queue->Raportuj(CZadanie::CMD_DOWNLOAD_RESULT, Sentence(outcome), outcome.result,
+                      outcome.end);
     ReportWhatResultLeavesOut(outcome);
 }
 
@@ -256,8 +257,9 @@ void CWatekRoboczy::ListFiles()
     if (listed && outcome.end != TransferEnd::NothingSent && !m_protocol->RefusedNames().empty())
         RaportujDoKolejki(CZadanie::CMD_STATUS_TEXT,
                           LeftOutText(m_protocol->RefusedNames(), kLeftOutShown), 0);
-    RaportujDoKolejki(CZadanie::CMD_FILE_NAME, NextFileName(),
-                      outcome.end == TransferEnd::NothingSent ? kListSentNothing : outcome.result);
+    m_queue->Raportuj(CZadanie::CMD_FILE_NAME, NextFileName(),
+                      outcome.end == TransferEnd::NothingSent ? kListSentNothing : outcome.result,
+                      outcome.end);
     ReportWhatResultLeavesOut(outcome);
 }
 
@@ -286,9 +288,16 @@ void CWatekRoboczy::DownloadFile(const wxString& path)
     const wxString missing = MissingForTransfer();
     if (!missing.empty())
         return ReportMissing(CZadanie::CMD_FILE_DOWNLOADED, name, missing);
-    // The result goes with the name, so that the window can tell a failed file.
+    // The result goes with the name, so that the window can tell a failed file, and with how
+    // it ended, so that the window fetches nothing more from a port that is gone.
     const TransferOutcome outcome = Transfer(*m_protocol, m_interface.get())
                                         .Download(m_memory, path, m_orderTimeout, m_readTimeout);
-    RaportujDoKolejki(CZadanie::CMD_FILE_DOWNLOADED, name, outcome.result);
+    std::string deviceName;
+    const wxString sentence =
+        outcome.end == TransferEnd::NothingSent &&
+                CLongProtocol::DeviceName(path, CLongProtocol::kMaxRequestName, deviceName)
+            ? wxString(NoRecordMeaning(deviceName))
+            : wxString(Sentence(outcome));
+    m_queue->Raportuj(CZadanie::CMD_FILE_DOWNLOADED, name, outcome.result, outcome.end, sentence);
     ReportWhatResultLeavesOut(outcome);
 }

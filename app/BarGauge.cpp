@@ -13,3 +13,15 @@ BarGauge::BarGauge(wxWindow* parent, wxWindowID id, int range, const wxPoint& po
     GTKApplyCssStyle(css.c_str());
 #endif
 }
+
+void BarGauge::Pulse()
+{
+    m_pulsing = true;
+    wxGauge::Pulse();
+}
+
+void BarGauge::SetValue(int value)
+{
+    m_pulsing = false;
+    wxGauge::SetValue(value);
+}

@@ -9,4 +9,12 @@ class BarGauge : public wxGauge
 public:
     BarGauge(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos, const wxSize& size,
              long style, const wxString& name);
+
+    void Pulse() override;
+    void SetValue(int value) override;
+    // Between a Pulse and the next SetValue: the gauge shows activity, not a share of a whole.
+    bool IsPulsing() const { return m_pulsing; }
+
+private:
+    bool m_pulsing = false;
 };

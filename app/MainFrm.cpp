@@ -14,6 +14,8 @@
 #include <wx/statbmp.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+
 // Drawn in this order so the seven memory ids are consecutive: item i is ID_MENUPAMIECB0 + i.
 const long MainFrm::ID_STATICBITMAP1 = wxNewId();
 const long MainFrm::ID_GAUGE1 = wxNewId();
@@ -55,27 +57,29 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
     Gauge1 = new BarGauge(Panel1, ID_GAUGE1, 100, wxPoint(0, 272), wxSize(496, 16),
                           wxGA_HORIZONTAL | wxGA_SMOOTH, "ID_GAUGE1");
 
+    // Mnemonics and accelerators are the toolkit's markup: GetItemLabelText gives the plain
+    // memory names the window compares, sends and stores.
     MenuBar1 = new wxMenuBar();
     mnuPlik = new wxMenu();
-    mnuOtworz = mnuPlik->Append(ID_MENUITEM1, "Open");
-    mnuWyjdz = mnuPlik->Append(ID_MENUITEM2, "Exit");
-    MenuBar1->Append(mnuPlik, "File");
+    mnuOtworz = mnuPlik->Append(ID_MENUITEM1, "&Open\tCtrl+O");
+    mnuWyjdz = mnuPlik->Append(ID_MENUITEM2, "E&xit\tCtrl+Q");
+    MenuBar1->Append(mnuPlik, "&File");
     mnuPamiec = new wxMenu();
-    mnuPamiecB0 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECB0, "Bootloader K, M, R series");
-    mnuPamiecT0 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECT0, "Bootloader QL series");
-    mnuPamiecT1 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECT1, "Data QL series");
-    mnuPamiecE1 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE1, "E1");
-    mnuPamiecE2 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE2, "E2");
-    mnuPamiecE3 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE3, "E3");
-    mnuPamiecE4 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE4, "E4");
-    MenuBar1->Append(mnuPamiec, "Memory");
+    mnuPamiecB0 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECB0, "&Bootloader K, M, R series");
+    mnuPamiecT0 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECT0, "Bootloader &QL series");
+    mnuPamiecT1 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECT1, "&Data QL series");
+    mnuPamiecE1 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE1, "E&1");
+    mnuPamiecE2 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE2, "E&2");
+    mnuPamiecE3 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE3, "E&3");
+    mnuPamiecE4 = mnuPamiec->AppendRadioItem(ID_MENUPAMIECE4, "E&4");
+    MenuBar1->Append(mnuPamiec, "&Memory");
     mnuPolaczenie = new wxMenu();
-    mnuUstawienia = mnuPolaczenie->Append(ID_MENUITEM8, "Settings");
-    MenuBar1->Append(mnuPolaczenie, "Connection");
+    mnuUstawienia = mnuPolaczenie->Append(ID_MENUITEM8, "&Settings\tCtrl+,");
+    MenuBar1->Append(mnuPolaczenie, "&Connection");
     mnuOperacje = new wxMenu();
-    mnuOdczyt = mnuOperacje->Append(ID_MENUITEM9, "Download files");
-    mnuZapis = mnuOperacje->Append(ID_MENUITEM10, "Send file");
-    MenuBar1->Append(mnuOperacje, "Opertions");
+    mnuOdczyt = mnuOperacje->Append(ID_MENUITEM9, "&Download files\tCtrl+D");
+    mnuZapis = mnuOperacje->Append(ID_MENUITEM10, "&Send file\tCtrl+U");
+    MenuBar1->Append(mnuOperacje, "&Opertions");
     SetMenuBar(MenuBar1);
 
     // No size grip, as the window cannot be resized. A text too long for its field is cut with
@@ -91,17 +95,23 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
     Bind(wxEVT_MENU, &MainFrm::OnMenuOdczytSelected, this, ID_MENUITEM9);
     Bind(wxEVT_MENU, &MainFrm::OnMenuZapisSelected, this, ID_MENUITEM10);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrm::OnClose, this);
+    m_pulse.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Gauge1->Pulse(); }, m_pulse.GetId());
 
     SetIcon(GetResourceIcon("aaaa"));
     StaticBitmap1->SetBitmap(GetResourceBitmap("bmp_splash"));
 
-    FitStatusFields(StatusBar1, kClientSize.GetWidth());
+    // Wider rather than a smaller font: every field's usual texts and every menu title whole in
+    // the theme's font.
+    const int width = std::max({kClientSize.GetWidth(), FitStatusFields(StatusBar1),
+                                MenuBar1->GetBestSize().GetWidth()});
     SetStatusText("Hello", 0);
     SetStatusText("None", 2);
     selectedFile = kNoFile;
-    SetStatusText(selectedFile, 3);
+    ShowChosenFile();
     // The bars take their room from the client area; give it back.
-    SetClientSize(kClientSize);
+    SetClientSize(width, kClientSize.GetHeight());
+    PlaceControls(width);
 
     const wxString stored = wxGetApp().GetParam("/Settings/Memory");
     for (size_t i = 0; i < mnuPamiec->GetMenuItemCount(); ++i)
@@ -160,6 +170,19 @@ wxString MainFrm::GetSelectedMemory()
     return "None";
 }
 
+void MainFrm::PlaceControls(int width)
+{
+    Panel1->SetSize(width, kClientSize.GetHeight() + 1);
+    const wxSize logo = StaticBitmap1->GetSize();
+    StaticBitmap1->Move((width - logo.GetWidth()) / 2, 0);
+    Gauge1->SetSize(0, logo.GetHeight(), width, Gauge1->GetSize().GetHeight());
+}
+
+void MainFrm::ShowChosenFile()
+{
+    StatusBar1->ShowPath(selectedFile);
+}
+
 void MainFrm::Queue(CZadanie::tCOMMANDS code, const wxString& text)
 {
     queue->DodajZadanie(CZadanie(code, text), CKolejka::PRIORITY_NORMAL);
@@ -170,4 +193,6 @@ void MainFrm::Queue(CZadanie::tCOMMANDS code, const wxString& text)
     if (code == CZadanie::CMD_UPLOAD || code == CZadanie::CMD_DOWNLOAD ||
         code == CZadanie::CMD_LIST_FILES)
         StatusBar1->SetResultSentence(wxString());
+    if (code == CZadanie::CMD_LIST_FILES || code == CZadanie::CMD_DOWNLOAD_FILE)
+        StartPulse();
 }

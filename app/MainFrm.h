@@ -5,11 +5,12 @@
 #include "transfer/Requests.h"
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
 
-class wxGauge;
+class BarGauge;
 class wxMenu;
 class wxMenuBar;
 class wxMenuItem;
@@ -84,6 +85,14 @@ private:
     // Whether the user would rather stop the upload to memory, whose image is going out, than
     // wait for its end.
     bool AskToStop(const std::string& memory);
+    // Whether the download from memory may overwrite selectedFile: asked only when it exists.
+    bool MayReplace(const wxString& memory);
+    // Logo centred, gauge across: the window may be wider than the logo needs.
+    void PlaceControls(int width);
+    void ShowChosenFile();
+    // The gauge moves while a step of unknown length (the list, a data file) runs.
+    void StartPulse();
+    void StopPulse();
     // Shows why memory cannot take the transfer, and returns true, when it cannot.
     bool Refused(TransferKind kind, const wxString& memory, const wxString& caption);
     // A transfer's result in field 0, with what it means as the field's tooltip.
@@ -92,7 +101,8 @@ private:
     void QueueNextListedFile();
     // The end of the names or of a file-list chain's reports.
     void EndOfList(int result);
-    void EndFileChain();
+    // portText: the chain ended at a port that was gone, and this says so.
+    void EndFileChain(const wxString& portText = wxString());
     // True while a job that reaches the device is queued or running, or a file-list chain is on.
     bool TransferRunning() const { return m_transfers > 0 || m_fileChain; }
 
@@ -113,7 +123,7 @@ private:
     wxMenuItem* mnuZapis = nullptr;
     wxMenuItem* mnuPamiecT0 = nullptr;
     wxMenuItem* mnuPamiecB0 = nullptr;
-    wxGauge* Gauge1 = nullptr;
+    BarGauge* Gauge1 = nullptr;
     wxMenuItem* mnuPamiecE3 = nullptr;
     wxMenuItem* mnuOdczyt = nullptr;
     wxMenu* mnuOperacje = nullptr;
@@ -133,6 +143,12 @@ private:
     // the chain's end, since each file's status overwrites it.
     bool m_listing = false;
     wxString m_listNote;
+    // The chain's file whose port was lost or could not be opened: the port's text, which the
+    // worker reports next, ends the chain.
+    wxString m_portEndFile;
+    // Where the chain's files go, as the file dialog had it.
+    wxString m_chainFolder;
+    wxTimer m_pulse;
     std::unique_ptr<CKolejka> queue;
     TransferStop transferStop; // the worker's too, until its last report
     ListaDlg* listDialog = nullptr; // owned; destroyed with this window

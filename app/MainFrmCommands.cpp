@@ -6,6 +6,7 @@
 #include "dialogs/ListaDlg.h"
 
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -61,7 +62,7 @@ void MainFrm::OnMenuOtworzSelected(wxCommandEvent&)
         if (c.lower && !selectedFile.Contains(c.lower) && !selectedFile.Contains(c.upper))
             selectedFile += c.lower;
     }
-    SetStatusText(selectedFile.length() > 30 ? "..." + selectedFile.Right(35) : selectedFile, 3);
+    ShowChosenFile();
 }
 
 void MainFrm::OnMenuWyjdzSelected(wxCommandEvent&)
@@ -113,7 +114,7 @@ void MainFrm::OnMenuOdczytSelected(wxCommandEvent&)
             ShowMessage("No selected file", "Select file");
         else if (memory == "Bootloader K, M, R series")
             ShowMessage("Downloading bootloader is not available.", "Download bootloader");
-        else if (!Refused(TransferKind::Download, memory, "Download files"))
+        else if (!Refused(TransferKind::Download, memory, "Download files") && MayReplace(memory))
         {
             SetStatusText("Download in progress...", 0);
             Queue(CZadanie::CMD_DOWNLOAD, selectedFile);
@@ -153,6 +154,17 @@ bool MainFrm::Refused(TransferKind kind, const wxString& memory, const wxString&
         return false;
     ShowMessage(refusal.Left(1).Upper() + refusal.Mid(1), caption);
     return true;
+}
+
+bool MainFrm::MayReplace(const wxString& memory)
+{
+    if (!wxFileExists(selectedFile))
+        return true;
+    wxMessageDialog box(this,
+                        wxString::Format("Replace %s with the contents of %s?",
+                                         selectedFile.AfterLast('/'), memory),
+                        "Download files", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE);
+    return box.ShowModal() == wxID_YES;
 }
 
 void MainFrm::ShowMessage(const wxString& message, const wxString& caption)

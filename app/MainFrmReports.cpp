@@ -1,17 +1,29 @@
 // The worker's reports, handled on the GUI thread in the order they were posted.
 #include "app/MainFrm.h"
 
+#include "Kody/ReportEvent.h"
 #include "Kody/Watek.h"
 #include "app/App.h"
+#include "app/BarGauge.h"
 #include "app/StatusFields.h"
 #include "protocol/LongProtocol.h"
 #include "transfer/ResultMessages.h"
+#include "transfer/Words.h"
 #include "dialogs/InterfaceDlg.h"
 #include "dialogs/ListaDlg.h"
 
-#include <wx/gauge.h>
-
 #include <algorithm>
+
+namespace
+{
+// How long the gauge waits between two moves while a step of unknown length runs.
+constexpr int kPulseMs = 100;
+
+bool PortGone(TransferEnd end)
+{
+    return end == TransferEnd::PortLost || end == TransferEnd::Unavailable;
+}
+} // namespace
 
 const char* const MainFrm::kClosingText = "Closing after the transfer...";
 
@@ -33,16 +45,21 @@ void MainFrm::OnThread(wxThreadEvent& event)
         SetStatusText(event.GetString(), 1);
         break;
     case CZadanie::CMD_DOWNLOAD_RESULT:
-        m_transfers = std::max(0, m_transfers - 1);
-        ShowResult(DownloadResultMessage(event.GetInt()), event.GetString());
-        Gauge1->SetValue(0);
-        break;
     case CZadanie::CMD_UPLOAD_RESULT:
+    {
         m_transfers = std::max(0, m_transfers - 1);
-        ShowResult(UploadResultMessage(event.GetInt()), event.GetString());
+        const bool upload = event.GetId() == CZadanie::CMD_UPLOAD_RESULT;
+        ShowResult(upload ? UploadResultMessage(event.GetInt()) : DownloadResultMessage(event.GetInt()),
+                   event.GetString());
         Gauge1->SetValue(0);
+        // A status text alone is easily missed: what a failure means is said where it is seen.
+        if (event.GetInt() != 0 && !event.GetString().empty() && !m_closing)
+            ShowMessage(event.GetString(), upload ? "Send file" : "Download files");
         break;
+    }
     case CZadanie::CMD_FILE_NAME:
+        // The list has come (or failed): what follows is read from the worker's memory.
+        StopPulse();
         // Names outside a chain (a report that crossed a cancelled one) are not listed.
         if (!m_fileChain)
             break;
@@ -57,15 +74,23 @@ void MainFrm::OnThread(wxThreadEvent& event)
     case CZadanie::CMD_FILE_DOWNLOADED:
     {
         m_transfers = std::max(0, m_transfers - 1);
+        StopPulse();
         // The integer carries the download's result: a failed file says so, then the rest go on.
         const wxString message = DownloadResultMessage(event.GetInt());
-        const wxString text = event.GetInt() == 0 || message.empty()
-                                  ? event.GetString()
-                                  : event.GetString() + ": " + message;
-        SetStatusText(text, 0);
+        const bool failed = event.GetInt() != 0;
+        const wxString text =
+            !failed || message.empty() ? event.GetString() : event.GetString() + ": " + message;
+        const wxString sentence = failed ? ReportSentence(event) : wxString();
+        ShowResult(text, sentence);
         ++m_chainFiles;
-        if (event.GetInt() != 0)
-            m_failedFiles.Add(text);
+        // Without the port every later file would fail the same way.
+        if (m_fileChain && PortGone(ReportEnd(event)))
+        {
+            m_portEndFile = event.GetString();
+            break;
+        }
+        if (failed)
+            m_failedFiles.Add(sentence.empty() ? text : text + "\n    " + sentence);
         QueueNextListedFile();
         break;
     }
@@ -73,11 +98,20 @@ void MainFrm::OnThread(wxThreadEvent& event)
         if (event.GetInt() == CLongProtocol::kProgressActivity)
             Gauge1->Pulse();
         else // the block bootloader may report more than 100 after a short last block
+        {
+            m_pulse.Stop(); // a share of a known whole now
             Gauge1->SetValue(std::clamp(event.GetInt(), 0, Gauge1->GetRange()));
+        }
         break;
     case CZadanie::CMD_STATUS_TEXT:
         SetStatusText(event.GetString(), 0);
-        if (m_fileChain && m_listing)
+        if (!m_portEndFile.empty())
+        {
+            m_failedFiles.Add(m_portEndFile + ": " + event.GetString());
+            m_portEndFile.clear();
+            EndFileChain(event.GetString());
+        }
+        else if (m_fileChain && m_listing)
             m_listNote = event.GetString();
         break;
     default:
@@ -125,7 +159,14 @@ void MainFrm::EndOfList(int result)
 void MainFrm::StartFileDownloads(int dialogResult)
 {
     if (dialogResult == wxID_OK)
-        QueueNextListedFile();
+    {
+        m_chainFolder = listDialog->GetFolder();
+        const wxString path = m_closing ? wxString() : listDialog->PobierzNazwePliku();
+        if (!path.empty())
+            return Queue(CZadanie::CMD_DOWNLOAD_FILE, path);
+        SetStatusText("No files chosen", 0);
+        EndFileChain();
+    }
     else
     {
         SetStatusText("No selected file", 0);
@@ -142,15 +183,21 @@ void MainFrm::QueueNextListedFile()
         EndFileChain();
 }
 
-void MainFrm::EndFileChain()
+void MainFrm::EndFileChain(const wxString& portText)
 {
     if (!m_fileChain)
         return;
     m_fileChain = false;
-    Gauge1->SetValue(0);
+    m_portEndFile.clear();
+    StopPulse();
     m_listing = false;
     const wxString note = m_chainFiles > 0 ? m_listNote : wxString();
     m_listNote.clear();
+    if (m_chainFiles > 0)
+        SetStatusText(portText.empty() ? wxString::FromUTF8(FilesSavedText(m_chainFiles - m_failedFiles.size(),
+                                                                 m_chainFolder.utf8_string()))
+                                       : portText,
+                      0);
     if ((m_failedFiles.empty() && note.empty()) || m_closing)
         return;
     // A failure shown only in the status bar is overwritten by the next file's name.
@@ -165,4 +212,16 @@ void MainFrm::EndFileChain()
         message += (message.empty() ? "" : "\n") + note;
     m_failedFiles.clear();
     ShowMessage(message, "Download files");
+}
+
+void MainFrm::StartPulse()
+{
+    Gauge1->Pulse();
+    m_pulse.Start(kPulseMs);
+}
+
+void MainFrm::StopPulse()
+{
+    m_pulse.Stop();
+    Gauge1->SetValue(0);
 }

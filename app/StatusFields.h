@@ -7,10 +7,10 @@
 // The texts each field shows most: every one of them must be whole in its field.
 wxArrayString UsualStatusTexts(int field);
 
-// Divides width among the four fields so that each field's usual texts are whole, the last field
-// taking the rest; where even the smallest sensible widths do not fit, the bar's font is made
-// smaller until they do. Longer texts are cut with "..." by the bar, whole in its tooltip.
-void FitStatusFields(wxStatusBar* bar, int width);
+// Gives the first three fields the width their usual texts need whole in the bar's font, the last
+// field the rest, and returns the width the bar needs for all four: the window grows to it rather
+// than shrink the theme's font. Longer texts are cut with "..." by the bar, whole in its tooltip.
+int FitStatusFields(wxStatusBar* bar);
 
 // The window's status bar. Besides the whole text of a field the bar cut, its tooltip over field
 // 0 tells what the last result means, while one that failed stands there: "E1 holds a partial
@@ -25,6 +25,9 @@ public:
     void SetResultSentence(const wxString& sentence);
     // The tooltip the bar shows over field.
     wxString TipAt(int field) const;
+    // The chosen file in the last field: as much of its path's end as fits, again whenever the
+    // field's width changes; the whole path in the field's tooltip.
+    void ShowPath(const wxString& path);
 
 protected:
     // The bar sets its tooltips itself; the base refuses them where it shows cut texts.
@@ -32,7 +35,10 @@ protected:
 
 private:
     void OnMotion(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void FitPath();
 
     wxString m_sentence;
+    wxString m_path;
     bool m_tipSet = false;
 };

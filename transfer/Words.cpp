@@ -1,6 +1,7 @@
 #include "transfer/Words.h"
 
 #include "link/ctb/DeviceNames.h"
+#include "protocol/DeviceText.h"
 #include "transfer/Meanings.h"
 #include "transfer/OpenErrorWords.h"
 #include "transfer/ResultMessages.h"
@@ -80,4 +81,15 @@ std::string Sentence(const TransferOutcome& outcome)
     if (meaning.empty() || state.empty())
         return meaning + state;
     return meaning + " " + state;
+}
+
+std::string NoRecordMeaning(const std::string& deviceName)
+{
+    return "The device sent no record for '" + ShownDeviceText(deviceName) +
+           "': it holds no such file, or it does not answer.";
+}
+
+std::string FilesSavedText(std::size_t count, const std::string& folder)
+{
+    return std::to_string(count) + (count == 1 ? " file" : " files") + " saved in " + folder;
 }

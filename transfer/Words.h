@@ -2,6 +2,7 @@
 
 #include "transfer/Outcome.h"
 
+#include <cstddef>
 #include <string>
 
 // What an outcome is called, the same for the window and mirolan-cli.
@@ -20,6 +21,13 @@ std::string MemoryState(const TransferOutcome& outcome);
 
 // The meaning and the memory's state together: the window's tip on its status text.
 std::string Sentence(const TransferOutcome& outcome);
+
+// A data file of which the device sent nothing, named by its name on the device: "The device sent
+// no record for 'LOG': it holds no such file, or it does not answer."
+std::string NoRecordMeaning(const std::string& deviceName);
+
+// The end of fetching files into folder: "4 files saved in /data/run7", "1 file saved in /tmp".
+std::string FilesSavedText(std::size_t count, const std::string& folder);
 
 // The lost port's meaning.
 inline constexpr const char kPortLostMeaning[] =

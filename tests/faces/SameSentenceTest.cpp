@@ -50,14 +50,22 @@ protected:
         Open(wxString::FromUTF8(image), 0);
         Command(MainFrm::ID_MENUPAMIECE2);
         Command(MainFrm::ID_MENUITEM10);
-        // A failed result's tip is more than its status text.
-        EXPECT_TRUE(WaitUntil(
-            [this] {
-                const wxString tip = frame->GetResultTip();
-                return tip != "Upload in progress..." && tip != Status(0);
-            },
-            std::chrono::seconds(30)))
-            << Status(0);
+        // A failed result's tip is more than its status text; the window says it in a box too.
+        bool ended = false;
+        wxString boxed;
+        wxTEST_DIALOG(ended = WaitUntil(
+                          [this] {
+                              const wxString tip = frame->GetResultTip();
+                              return tip != "Upload in progress..." && tip != Status(0);
+                          },
+                          std::chrono::seconds(30)),
+                      ExpectDialog<wxMessageDialog>([&boxed](wxMessageDialog* box) {
+                          boxed = box->GetMessage();
+                          EXPECT_EQ("Send file", box->GetTitle());
+                          return wxID_OK;
+                      }));
+        EXPECT_TRUE(ended) << Status(0);
+        EXPECT_EQ(frame->GetResultTip(), boxed);
         unsetenv("MIROLAN_COM1");
         return frame->GetResultTip();
     }

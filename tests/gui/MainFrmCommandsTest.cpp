@@ -1,8 +1,12 @@
+#include "app/StatusFields.h"
 #include "dialogs/ListaDlg.h"
 #include "tests/gui/support/FrameFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <wx/checklst.h>
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 
 namespace
 {
@@ -53,17 +57,45 @@ TEST_F(CommandsTest, OpenCompletesTheExtensionOfItsOwnFilterOnly)
     EXPECT_EQ("/", wxGetApp().GetParam("/Settings/FileFolder"));
 }
 
-TEST_F(CommandsTest, OpenShowsLongPathsShortenedInField3)
+// As much of the path's end as the field holds, the file name always whole; the whole path in
+// the field's tooltip; again when the field's width changes.
+TEST_F(CommandsTest, OpenShowsTheEndOfALongPathThatFitsField3)
 {
-    const wxString thirty = "/" + wxString('a', 29);
-    const wxString thirtyOne = "/" + wxString('b', 30);
-    const wxString forty = "/" + wxString('c', 34) + "/d.bin";
-    Open(thirty, 0);
-    EXPECT_EQ(thirty, Status(3));
-    Open(thirtyOne, 0);
-    EXPECT_EQ("..." + thirtyOne, Status(3));
-    Open(forty, 0);
-    EXPECT_EQ("..." + forty.Right(35), Status(3));
+    auto* bar = static_cast<StatusBarWithResult*>(frame->GetStatusBar());
+    frame->Show();
+    const wxString deep = "/data/" + wxString('x', 200) + "/measurements/run7/fw.bin";
+    const auto shownWidth = [bar] {
+        wxClientDC dc(bar);
+        dc.SetFont(bar->GetFont());
+        return dc.GetTextExtent(bar->GetStatusText(3)).GetWidth();
+    };
+    const auto room = [bar] {
+        wxRect rect;
+        bar->GetFieldRect(3, rect);
+        return rect.GetWidth();
+    };
+    Open(deep, 0);
+    const wxString narrow = Status(3);
+    EXPECT_TRUE(narrow.StartsWith(".../")) << narrow;
+    EXPECT_TRUE(narrow.EndsWith("/run7/fw.bin")) << narrow;
+    EXPECT_LT(shownWidth(), room());
+    EXPECT_EQ(deep, bar->TipAt(3));
+    EXPECT_EQ(deep, frame->GetSelectedFile());
+
+    // A short path stays whole.
+    Open("/i/fw.bin", 0);
+    EXPECT_EQ("/i/fw.bin", Status(3));
+    EXPECT_EQ("/i/fw.bin", bar->TipAt(3));
+
+    // A wider field shows more of the path.
+    Open(deep, 0);
+    const int before = room();
+    frame->SetClientSize(frame->GetClientSize().GetWidth() + 400, frame->GetClientSize().GetHeight());
+    ASSERT_TRUE(WaitUntil([&] { return room() > before + 300; }, std::chrono::seconds(3)));
+    EXPECT_TRUE(WaitUntil([&] { return Status(3).length() > narrow.length(); }, std::chrono::seconds(3)))
+        << Status(3);
+    EXPECT_TRUE(Status(3).EndsWith("/measurements/run7/fw.bin")) << Status(3);
+    EXPECT_LT(shownWidth(), room());
 }
 
 TEST_F(CommandsTest, CancelledOpenChangesNothing)
@@ -171,4 +203,107 @@ TEST_F(CommandsTest, AMemoryThatTakesNoSuchTransferIsRefusedBeforeAnythingIsQueu
         EXPECT_EQ((JobList{std::string("6007 ") + c.label}), TakeJobs());
         EXPECT_EQ("Hello", Status(0));
     }
+}
+
+// No memory ticked: the name "None", which takes neither transfer; and nothing is sent for it.
+TEST_F(CommandsTest, WithNoMemoryTickedBothTransfersAreRefused)
+{
+    Open("/images/a.bin", 0);
+    // A radio group always has one ticked: without its items there is none.
+    wxMenu* memories = frame->GetMenuBar()->GetMenu(1);
+    while (memories->GetMenuItemCount() > 0)
+        memories->Destroy(memories->FindItemByPosition(0));
+    ASSERT_EQ("None", frame->GetSelectedMemory());
+    wxTEST_DIALOG(Command(MainFrm::ID_MENUITEM10),
+                  ExpectMessage("The memory 'None' takes no upload", "Send file"));
+    wxTEST_DIALOG(Command(MainFrm::ID_MENUITEM9),
+                  ExpectMessage("The memory 'None' takes no download", "Download files"));
+    EXPECT_TRUE(TakeJobs().empty());
+    EXPECT_EQ("Hello", Status(0));
+}
+
+// Downloading an E-memory into a file that exists asks first, No being the default; a new file
+// is not asked about.
+TEST_F(CommandsTest, DownloadingOverAnExistingFileAsksFirst)
+{
+    TempDir dir;
+    const std::string existing = dir.Path() + "/fw.bin";
+    WriteFile(existing, "old");
+    Command(MainFrm::ID_MENUPAMIECE2);
+    Open(wxString::FromUTF8(existing), 0);
+    TakeJobs();
+    const auto answer = [](int button) {
+        return ExpectDialog<wxMessageDialog>([button](wxMessageDialog* box) {
+            EXPECT_EQ("Replace fw.bin with the contents of E2?", box->GetMessage());
+            EXPECT_EQ("Download files", box->GetTitle());
+            const long style = box->GetMessageDialogStyle();
+            EXPECT_TRUE((style & wxYES_NO) == wxYES_NO);
+            EXPECT_TRUE(style & wxNO_DEFAULT);
+            return button;
+        });
+    };
+    wxTEST_DIALOG(Command(MainFrm::ID_MENUITEM9), answer(wxID_NO));
+    EXPECT_EQ((JobList{"6007 E2"}), TakeJobs());
+    EXPECT_EQ("Hello", Status(0));
+    EXPECT_EQ("old", ReadFile(existing));
+
+    wxTEST_DIALOG(Command(MainFrm::ID_MENUITEM9), answer(wxID_YES));
+    EXPECT_EQ((JobList{"6007 E2", "6008 " + existing}), TakeJobs());
+    EXPECT_EQ("Download in progress...", Status(0));
+
+    const std::string fresh = dir.Path() + "/new.bin";
+    Open(wxString::FromUTF8(fresh), 0);
+    GTestModalHook noDialog(__FILE__, __LINE__, __func__);
+    Command(MainFrm::ID_MENUITEM9);
+    noDialog.CheckUnmetExpectations();
+    EXPECT_EQ((JobList{"6007 E2", "6008 " + fresh}), TakeJobs());
+}
+
+// Mnemonics and accelerators are in the menus, and none of them gets into a memory name.
+TEST_F(CommandsTest, MenusHaveMnemonicsAndAccelerators)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    const char* titles[] = {"&File", "&Memory", "&Connection", "&Opertions"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(titles[i], bar->GetMenuLabel(i));
+    const struct
+    {
+        long id;
+        const char* label;
+        int key; // 0: no accelerator
+    } items[] = {
+        {MainFrm::ID_MENUITEM1, "&Open", 'O'},
+        {MainFrm::ID_MENUITEM2, "E&xit", 'Q'},
+        {MainFrm::ID_MENUITEM8, "&Settings", ','},
+        {MainFrm::ID_MENUITEM9, "&Download files", 'D'},
+        {MainFrm::ID_MENUITEM10, "&Send file", 'U'},
+        {MainFrm::ID_MENUPAMIECB0, "&Bootloader K, M, R series", 0},
+        {MainFrm::ID_MENUPAMIECT0, "Bootloader &QL series", 0},
+        {MainFrm::ID_MENUPAMIECT1, "&Data QL series", 0},
+        {MainFrm::ID_MENUPAMIECE1, "E&1", 0},
+        {MainFrm::ID_MENUPAMIECE4, "E&4", 0},
+    };
+    for (const auto& c : items)
+    {
+        SCOPED_TRACE(c.label);
+        wxMenuItem* item = bar->FindItem(c.id);
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ(c.label, item->GetItemLabel().BeforeFirst('\t'));
+        std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (c.key == 0)
+        {
+            EXPECT_EQ(nullptr, accel);
+            continue;
+        }
+        ASSERT_NE(nullptr, accel);
+        EXPECT_EQ(wxACCEL_CTRL, accel->GetFlags());
+        EXPECT_EQ(c.key, accel->GetKeyCode());
+    }
+    // The plain name is what is sent and stored.
+    Command(MainFrm::ID_MENUPAMIECT0);
+    EXPECT_EQ((JobList{"6007 Bootloader QL series"}), TakeJobs());
+    frame->Destroy();
+    ASSERT_TRUE(WaitUntil([] { return wxTopLevelWindows.empty(); }));
+    frame = nullptr;
+    EXPECT_EQ("Bootloader QL series", wxGetApp().GetParam("/Settings/Memory"));
 }

@@ -1,5 +1,6 @@
 #include "Kody/ReportEvent.h"
 #include "Kody/Watek.h"
+#include "app/BarGauge.h"
 #include "dialogs/ListaDlg.h"
 #include "protocol/LongProtocol.h"
 #include "tests/gui/support/FrameFixture.h"
@@ -96,7 +97,7 @@ TEST_F(ReportsTest, FileListChainDownloadsTheTickedFilesOneByOne)
     // The last file: a failure on the way is not left to the status bar alone.
     wxTEST_DIALOG(Report(CZadanie::CMD_FILE_DOWNLOADED, "C.DAT", 0),
                   ExpectMessage("1 of 2 files failed:\nA.txt: File error", "Download files"));
-    EXPECT_EQ("C.DAT", Status(0));
+    EXPECT_EQ("1 file saved in /dl", Status(0));
     EXPECT_TRUE(TakeJobs().empty());
 }
 
@@ -111,6 +112,7 @@ TEST_F(ReportsTest, ChainWithoutFailuresEndsWithoutAMessage)
     GTestModalHook noDialog(__FILE__, __LINE__, __func__);
     Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", 0);
     noDialog.CheckUnmetExpectations();
+    EXPECT_EQ("1 file saved in /dl", Status(0));
 }
 
 // Names the worker left out of the list are said while the user chooses, and again at the end,
@@ -227,11 +229,14 @@ TEST_F(ReportsTest, FileListCancelledOrNothingTicked)
     EXPECT_EQ("No selected file", Status(0));
     EXPECT_TRUE(TakeJobs().empty());
 
+    // Confirmed with nothing ticked: said, and the chain is over, so a new list may start.
     ListFiles({"A"});
     wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""),
                   ExpectDialog<ListaDlg>([](ListaDlg*) { return wxID_OK; }));
-    EXPECT_EQ("Download in progress...", Status(0));
+    EXPECT_EQ("No files chosen", Status(0));
     EXPECT_TRUE(TakeJobs().empty());
+    Command(MainFrm::ID_MENUITEM9);
+    EXPECT_EQ((JobList{"6007 Data QL series", "6011"}), TakeJobs());
 }
 
 TEST_F(ReportsTest, EmptyListStillShowsTheDialog)
@@ -279,11 +284,12 @@ TEST_F(ReportsTest, AFailedResultKeepsItsTextAndTellsWhatItMeansInTheTip)
 {
     const wxString partial = "The device did not accept a line, frame or block of the image. E1 "
                              "holds a partial image (1280 of 4096 bytes): run the upload again";
-    Report(CZadanie::CMD_UPLOAD_RESULT, partial, -4);
+    wxTEST_DIALOG(Report(CZadanie::CMD_UPLOAD_RESULT, partial, -4), ExpectMessage(partial, "Send file"));
     EXPECT_EQ("Data error", Status(0));
     EXPECT_EQ(partial, frame->GetResultTip());
     const wxString selection = "The E-memory did not accept the memory selection.";
-    Report(CZadanie::CMD_DOWNLOAD_RESULT, selection, -2);
+    wxTEST_DIALOG(Report(CZadanie::CMD_DOWNLOAD_RESULT, selection, -2),
+                  ExpectMessage(selection, "Download files"));
     EXPECT_EQ("Ex error", Status(0));
     EXPECT_EQ(selection, frame->GetResultTip());
     // The next transfer is not about the last one.
@@ -291,9 +297,120 @@ TEST_F(ReportsTest, AFailedResultKeepsItsTextAndTellsWhatItMeansInTheTip)
     Command(MainFrm::ID_MENUPAMIECE1);
     Command(MainFrm::ID_MENUITEM10);
     EXPECT_EQ("Upload in progress...", frame->GetResultTip());
-    Report(CZadanie::CMD_UPLOAD_RESULT, partial, -4);
-    // A success has nothing more to say: the earlier failure's tip goes.
+    wxTEST_DIALOG(Report(CZadanie::CMD_UPLOAD_RESULT, partial, -4), ExpectMessage(partial, "Send file"));
+    // A success has nothing more to say: the earlier failure's tip goes, and no box comes.
+    GTestModalHook noDialog(__FILE__, __LINE__, __func__);
     Report(CZadanie::CMD_UPLOAD_RESULT, wxString(), 0);
+    noDialog.CheckUnmetExpectations();
     EXPECT_EQ("Success", Status(0));
     EXPECT_EQ("Success", frame->GetResultTip());
+}
+
+// The window closing: a failure is left to the status bar, where the closing text follows.
+TEST_F(ReportsTest, NoFailureBoxWhileTheWindowCloses)
+{
+    Open("/images/e.bin", 0);
+    Command(MainFrm::ID_MENUITEM10);
+    frame->Show();
+    frame->Close();
+    GTestModalHook noDialog(__FILE__, __LINE__, __func__);
+    Report(CZadanie::CMD_UPLOAD_RESULT, "The device did not answer.", -1);
+    noDialog.CheckUnmetExpectations();
+    EXPECT_EQ("SOH error", Status(0));
+}
+
+// A port that is gone ends the list at its file, with the port's text, rather than every later
+// file failing the same way.
+TEST_F(ReportsTest, AFileListEndsAtAPortThatIsGone)
+{
+    const struct
+    {
+        TransferEnd end;
+        const char* text;
+    } cases[] = {
+        {TransferEnd::PortLost, "Port lost: the serial port went away (adapter unplugged?)"},
+        {TransferEnd::Unavailable, "COM1 absent"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ListFiles({"A", "B", "C"});
+        wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([](ListaDlg* d) {
+                          for (unsigned i = 0; i < 3; ++i)
+                              d->GetList()->Check(i);
+                          return wxID_OK;
+                      }));
+        EXPECT_EQ((JobList{"6013 /dl/A.txt"}), TakeJobs());
+        Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", 0);
+        EXPECT_EQ((JobList{"6013 /dl/B.txt"}), TakeJobs());
+        Report(CZadanie::CMD_FILE_DOWNLOADED, "B.txt", -1, c.end);
+        EXPECT_TRUE(TakeJobs().empty());
+        // The worker says what became of the port right after the file's report.
+        wxTEST_DIALOG(Report(CZadanie::CMD_STATUS_TEXT, c.text),
+                      ExpectMessage(wxString("1 of 2 files failed:\nB.txt: ") + c.text,
+                                    "Download files"));
+        EXPECT_EQ(c.text, Status(0));
+        EXPECT_TRUE(TakeJobs().empty());
+        // The chain is over: a later status text is only that, and a new list may start.
+        Report(CZadanie::CMD_STATUS_TEXT, "later");
+        Command(MainFrm::ID_MENUITEM9);
+        EXPECT_EQ((JobList{"6007 Data QL series", "6011"}), TakeJobs());
+        Report(CZadanie::CMD_FILE_NAME, "", -1);
+        TakeJobs();
+    }
+}
+
+// A file the device did not send says what that means: in the field's tooltip, and at the end.
+TEST_F(ReportsTest, AFailedFileOfTheListSaysWhatItMeans)
+{
+    const wxString noRecord =
+        "The device sent no record for 'A.txt': it holds no such file, or it does not answer.";
+    ListFiles({"A", "B"});
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([](ListaDlg* d) {
+                      d->GetList()->Check(0);
+                      d->GetList()->Check(1);
+                      return wxID_OK;
+                  }));
+    TakeJobs();
+    Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", -4, TransferEnd::NothingSent, noRecord);
+    EXPECT_EQ("A.txt: Data error", Status(0));
+    EXPECT_EQ(noRecord, frame->GetResultTip());
+    EXPECT_EQ((JobList{"6013 /dl/B.txt"}), TakeJobs());
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_DOWNLOADED, "B.txt", 0),
+                  ExpectMessage("1 of 2 files failed:\nA.txt: Data error\n    " + noRecord,
+                                "Download files"));
+    EXPECT_EQ("1 file saved in /dl", Status(0));
+}
+
+// While the list is read and while a data file comes, the gauge shows activity, not the last
+// transfer's share; after each, 0.
+TEST_F(ReportsTest, TheGaugePulsesWhileTheListAndEachFileCome)
+{
+    auto* gauge = dynamic_cast<BarGauge*>(frame->FindWindow(MainFrm::ID_GAUGE1));
+    ASSERT_NE(nullptr, gauge);
+    const auto pulsing = [gauge] { return gauge->IsPulsing(); };
+    Report(CZadanie::CMD_PROGRESS, wxString(), 100);
+    wxGetApp().SetParam("/Settings/ListFolder", "/dl");
+    Command(MainFrm::ID_MENUPAMIECT1);
+    Command(MainFrm::ID_MENUITEM9);
+    TakeJobs();
+    EXPECT_TRUE(pulsing());
+    // The window's timer keeps it moving.
+    gauge->SetValue(50);
+    EXPECT_TRUE(WaitUntil(pulsing, std::chrono::seconds(2)));
+    Report(CZadanie::CMD_FILE_NAME, "A");
+    EXPECT_FALSE(pulsing());
+    EXPECT_EQ(0, gauge->GetValue());
+    TakeJobs();
+    wxTEST_DIALOG(Report(CZadanie::CMD_FILE_NAME, ""), ExpectDialog<ListaDlg>([](ListaDlg* d) {
+                      d->GetList()->Check(0);
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ((JobList{"6013 /dl/A.txt"}), TakeJobs());
+    EXPECT_TRUE(pulsing());
+    Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", 0);
+    EXPECT_FALSE(pulsing());
+    EXPECT_EQ(0, gauge->GetValue());
+    // Nothing moves it once the chain is over.
+    EXPECT_FALSE(WaitUntil(pulsing, std::chrono::milliseconds(300)));
 }

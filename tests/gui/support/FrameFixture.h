@@ -50,9 +50,10 @@ protected:
         frame->GetEventHandler()->ProcessEvent(event);
     }
     // Delivers a report as the worker does and lets the window handle it.
-    void Report(CZadanie::tCOMMANDS code, const wxString& text = wxString(), int value = 0)
+    void Report(CZadanie::tCOMMANDS code, const wxString& text = wxString(), int value = 0,
+                TransferEnd end = TransferEnd::Ok, const wxString& sentence = wxString())
     {
-        frame->GetQueue()->Raportuj(code, text, value);
+        frame->GetQueue()->Raportuj(code, text, value, end, sentence);
         ProcessEvents();
     }
     wxString Status(int field) { return frame->GetStatusBar()->GetStatusText(field); }

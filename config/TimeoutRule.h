@@ -22,3 +22,11 @@ std::int32_t UsableTimeout(TimeoutKind kind, std::int32_t value);
 // Why the default stands in:
 // "the order time-out is not a positive number of milliseconds; using 1000 ms".
 std::string UnusableTimeoutNote(TimeoutKind kind);
+
+// What the settings dialog accepts for a time-out: 1 ms to an hour.
+inline constexpr std::int32_t kMinTimeoutMs = 1;
+inline constexpr std::int32_t kMaxTimeoutMs = 3600000;
+inline constexpr bool TimeoutInRange(std::int32_t value)
+{
+    return value >= kMinTimeoutMs && value <= kMaxTimeoutMs;
+}

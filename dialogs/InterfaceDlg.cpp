@@ -5,42 +5,34 @@
 #include "config/NumberRule.h"
 #include "config/SettingKeys.h"
 #include "config/SettingsAccess.h"
+#include "config/TimeoutRule.h"
+#include "dialogs/DigitsValidator.h"
+#include "dialogs/GtkMnemonic.h"
+#include "dialogs/InterfaceLayout.h"
 #include "link/PortChoice.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
+#include <iterator>
 
 namespace
 {
-// The layout was drawn for a toolkit with slimmer drop-down lists and check boxes. GTK draws a
-// drop-down list as a button about 34 px high with its text centred, and clips what does not fit:
-// at 21 px the text loses its lower part. 27 px shows it whole and still fits the rows, which are
-// 30 px apart at the closest.
-constexpr int kChoiceHeight = 27;
-
-// Check boxes take the size their label needs; nothing lies to their right or below within it.
-void FitLabel(wxWindow* box)
-{
-    wxSize size = box->GetSize();
-    size.IncTo(box->GetBestSize());
-    box->SetSize(size);
-}
-
 // A list with its entries, on its initial entry.
 wxChoice* MakeChoice(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
                      LineList list, const char* name)
 {
-    auto* choice = new wxChoice(parent, id, pos, wxSize(size.x, std::max(size.y, kChoiceHeight)),
-                                EntriesOf(list), 0, wxDefaultValidator, name);
+    auto* choice =
+        new wxChoice(parent, id, pos, size, EntriesOf(list), 0, wxDefaultValidator, name);
     choice->SetSelection(InitialEntryOf(list));
     return choice;
 }
 
+// The "&" marks the letter that, with Alt, moves to the control the label names.
 wxStaticText* MakeLabel(wxWindow* parent, int id, const char* text, const wxPoint& pos,
                         const char* name)
 {
@@ -50,7 +42,7 @@ wxStaticText* MakeLabel(wxWindow* parent, int id, const char* text, const wxPoin
 wxTextCtrl* MakeField(wxWindow* parent, int id, const char* text, const wxPoint& pos,
                       const wxSize& size, const char* tip, const char* name)
 {
-    auto* field = new wxTextCtrl(parent, id, text, pos, size, 0, wxDefaultValidator, name);
+    auto* field = new wxTextCtrl(parent, id, text, pos, size, 0, DigitsValidator(), name);
     field->SetToolTip(tip);
     return field;
 }
@@ -82,57 +74,115 @@ InterfaceDlg::~InterfaceDlg() = default;
 
 void InterfaceDlg::CreateGUIControls()
 {
-    // The layout was drawn for an 8-point dialog font.
-    SetFont(wxFont(wxFontInfo(8)));
-    // Creation order is the keyboard order.
+    // The dialog's font is the theme's; the drawn layout grows where that needs more room.
     WxStaticText11 = MakeLabel(this, ID_WXSTATICTEXT11, "ms", wxPoint(185, 289), "WxStaticText11");
     WxEditReadTout = MakeField(this, ID_WXEDITREADTOUT, "2000", wxPoint(105, 286), wxSize(71, 19),
                                "Max delay of reading data", "WxEditReadTout");
     WxStaticText10 =
-        MakeLabel(this, ID_WXSTATICTEXT10, "Read delay:", wxPoint(20, 286), "WxStaticText10");
+        MakeLabel(this, ID_WXSTATICTEXT10, "Rea&d delay:", wxPoint(20, 286), "WxStaticText10");
     WxStaticText9 = MakeLabel(this, ID_WXSTATICTEXT9, "ms", wxPoint(185, 264), "WxStaticText9");
     WxEditWriteTout = MakeField(this, ID_WXEDITWRITETOUT, "15000", wxPoint(105, 263),
                                 wxSize(71, 19), "Max delay of write confirmation", "WxEditWriteTout");
     WxStaticText8 =
-        MakeLabel(this, ID_WXSTATICTEXT8, "Write delay:", wxPoint(19, 266), "WxStaticText8");
+        MakeLabel(this, ID_WXSTATICTEXT8, "&Write delay:", wxPoint(19, 266), "WxStaticText8");
     WxStaticText7 = MakeLabel(this, ID_WXSTATICTEXT7, "ms", wxPoint(185, 243), "WxStaticText7");
     WxEditOrderTout = MakeField(this, ID_WXEDITORDERTOUT, "1000", wxPoint(105, 240), wxSize(70, 19),
                                 "Max delay of order confirmation", "WxEditOrderTout");
     WxStaticText6 =
-        MakeLabel(this, ID_WXSTATICTEXT6, "Order delay:", wxPoint(17, 244), "WxStaticText6");
-    WxButton2 = new wxButton(this, ID_WXBUTTON2, "Cancel", wxPoint(121, 319), wxSize(89, 24), 0,
+        MakeLabel(this, ID_WXSTATICTEXT6, "&Order delay:", wxPoint(17, 244), "WxStaticText6");
+    WxButton2 = new wxButton(this, ID_WXBUTTON2, "&Cancel", wxPoint(121, 319), wxSize(89, 24), 0,
                              wxDefaultValidator, "WxButton2");
-    WxCheckBox2 = new wxCheckBox(this, ID_WXCHECKBOX2, "Xon/Xoff", wxPoint(18, 217), wxSize(67, 17),
-                                 0, wxDefaultValidator, "WxCheckBox2");
-    WxCheckBox1 = new wxCheckBox(this, ID_WXCHECKBOX1, "RTS/CTS", wxPoint(17, 190), wxSize(66, 17),
-                                 0, wxDefaultValidator, "WxCheckBox1");
-    FitLabel(WxCheckBox2);
-    FitLabel(WxCheckBox1);
+    WxCheckBox2 = new wxCheckBox(this, ID_WXCHECKBOX2, "&Xon/Xoff", wxPoint(18, 217),
+                                 wxSize(67, 17), 0, wxDefaultValidator, "WxCheckBox2");
+    WxCheckBox1 = new wxCheckBox(this, ID_WXCHECKBOX1, "R&TS/CTS", wxPoint(17, 190),
+                                 wxSize(66, 17), 0, wxDefaultValidator, "WxCheckBox1");
     WxStaticText5 =
-        MakeLabel(this, ID_WXSTATICTEXT5, "Stop bit:", wxPoint(15, 165), "WxStaticText5");
+        MakeLabel(this, ID_WXSTATICTEXT5, "&Stop bit:", wxPoint(15, 165), "WxStaticText5");
     WxChoice5 = MakeChoice(this, ID_WXCHOICE5, wxPoint(74, 160), wxSize(47, 21), LineList::StopBits,
                            "WxChoice5");
-    WxStaticText4 = MakeLabel(this, ID_WXSTATICTEXT4, "Parity:", wxPoint(15, 131), "WxStaticText4");
+    WxStaticText4 =
+        MakeLabel(this, ID_WXSTATICTEXT4, "Pa&rity:", wxPoint(15, 131), "WxStaticText4");
     WxChoice4 = MakeChoice(this, ID_WXCHOICE4, wxPoint(74, 130), wxSize(78, 21), LineList::Parity,
                            "WxChoice4");
-    WxStaticText3 = MakeLabel(this, ID_WXSTATICTEXT3, "Bits:", wxPoint(15, 99), "WxStaticText3");
+    WxStaticText3 = MakeLabel(this, ID_WXSTATICTEXT3, "B&its:", wxPoint(15, 99), "WxStaticText3");
     WxChoice3 = MakeChoice(this, ID_WXCHOICE3, wxPoint(74, 97), wxSize(48, 21), LineList::DataBits,
                            "WxChoice3");
     WxStaticText2 =
-        MakeLabel(this, ID_WXSTATICTEXT2, "Baud rate:", wxPoint(15, 66), "WxStaticText2");
+        MakeLabel(this, ID_WXSTATICTEXT2, "&Baud rate:", wxPoint(15, 66), "WxStaticText2");
     WxChoice2 = MakeChoice(this, ID_WXCHOICE2, wxPoint(74, 64), wxSize(86, 21), LineList::Baud,
                            "WxChoice2");
-    WxStaticText1 = MakeLabel(this, ID_WXSTATICTEXT1, "Port:", wxPoint(15, 34), "WxStaticText1");
-    WxButton1 = new wxButton(this, ID_WXBUTTON1, "Apply", wxPoint(22, 319), wxSize(89, 24), 0,
+    WxStaticText1 = MakeLabel(this, ID_WXSTATICTEXT1, "&Port:", wxPoint(15, 34), "WxStaticText1");
+    WxButton1 = new wxButton(this, ID_WXBUTTON1, "&Apply", wxPoint(22, 319), wxSize(89, 24), 0,
                              wxDefaultValidator, "WxButton1");
-    // Probes the ports, behind its own progress window.
     WxPortChoice = new wxPortChoice(this, ID_WXPORTCHOICE, wxPoint(74, 32), wxSize(97, 21));
-    WxPortChoice->SetSize(wxSize(WxPortChoice->GetSize().x, kChoiceHeight));
 
     SetTitle("Interface settings");
     SetIcon(wxNullIcon);
     SetSize(284, 381);
+    ArrangeControls();
     Center();
+}
+
+void InterfaceDlg::ArrangeControls()
+{
+    const wxSize fits = wxDefaultSize;
+    const std::vector<DrawnRow> rows = {
+        {{WxStaticText1, {15, 34}, fits, 0}, {WxPortChoice, {74, 32}, {97, 21}, 1}},
+        {{WxStaticText2, {15, 66}, fits, 0}, {WxChoice2, {74, 64}, {86, 21}, 1}},
+        {{WxStaticText3, {15, 99}, fits, 0}, {WxChoice3, {74, 97}, {48, 21}, 1}},
+        {{WxStaticText4, {15, 131}, fits, 0}, {WxChoice4, {74, 130}, {78, 21}, 1}},
+        {{WxStaticText5, {15, 165}, fits, 0}, {WxChoice5, {74, 160}, {47, 21}, 1}},
+        {{WxCheckBox1, {17, 190}, {66, 17}, 0}},
+        {{WxCheckBox2, {18, 217}, {67, 17}, 0}},
+        {{WxStaticText6, {17, 244}, fits, 0},
+         {WxEditOrderTout, {105, 240}, {70, 19}, 2},
+         {WxStaticText7, {185, 243}, fits, 3}},
+        {{WxStaticText8, {19, 266}, fits, 0},
+         {WxEditWriteTout, {105, 263}, {71, 19}, 2},
+         {WxStaticText9, {185, 264}, fits, 3}},
+        {{WxStaticText10, {20, 286}, fits, 0},
+         {WxEditReadTout, {105, 286}, {71, 19}, 2},
+         {WxStaticText11, {185, 289}, fits, 3}},
+        {{WxButton1, {22, 319}, {89, 24}, 0}, {WxButton2, {121, 319}, {89, 24}, 4}},
+    };
+    const wxSize client = FitDrawnRows(rows, GetClientSize());
+    if (client != GetClientSize())
+        SetClientSize(client);
+
+    // Created from the bottom up; the keys go from the top down.
+    wxWindow* const order[] = {WxPortChoice, WxChoice2,       WxChoice3,       WxChoice4,
+                               WxChoice5,    WxCheckBox1,     WxCheckBox2,     WxEditOrderTout,
+                               WxEditWriteTout, WxEditReadTout, WxButton1,     WxButton2};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        order[i]->MoveAfterInTabOrder(order[i - 1]);
+
+    const std::pair<wxStaticText*, wxWindow*> named[] = {
+        {WxStaticText1, WxPortChoice},   {WxStaticText2, WxChoice2},
+        {WxStaticText3, WxChoice3},      {WxStaticText4, WxChoice4},
+        {WxStaticText5, WxChoice5},      {WxStaticText6, WxEditOrderTout},
+        {WxStaticText8, WxEditWriteTout}, {WxStaticText10, WxEditReadTout}};
+    for (const auto& [label, control] : named)
+        SetMnemonicTarget(label, control);
+
+    // Enter applies, in a text field too; Escape cancels.
+    WxButton1->SetDefault();
+    SetAffirmativeId(ID_WXBUTTON1);
+    SetEscapeId(ID_WXBUTTON2);
+}
+
+bool InterfaceDlg::Show(bool show)
+{
+    // Over the main window wherever it has been moved since.
+    if (show && !IsShown())
+        CentreOnParent();
+    return wxDialog::Show(show);
+}
+
+int InterfaceDlg::ShowModal()
+{
+    if (!IsShown())
+        CentreOnParent();
+    return wxDialog::ShowModal();
 }
 
 void InterfaceDlg::RefreshPorts()
@@ -160,8 +210,37 @@ void InterfaceDlg::WczytajUstawienia()
     WxEditReadTout->ChangeValue(GetSetting(keys::kReadTimeout));
 }
 
+bool InterfaceDlg::TimeoutsInRange()
+{
+    const struct
+    {
+        wxTextCtrl* field;
+        const char* name;
+    } fields[] = {{WxEditOrderTout, "order delay"},
+                  {WxEditWriteTout, "write delay"},
+                  {WxEditReadTout, "read delay"}};
+    for (const auto& [field, name] : fields)
+    {
+        if (TimeoutInRange(NumberFromText(field->GetValue())))
+            continue;
+        wxMessageDialog box(this,
+                            wxString::Format("The %s must be a whole number of milliseconds "
+                                             "from %d to %d.",
+                                             name, kMinTimeoutMs, kMaxTimeoutMs),
+                            "Interface settings", wxOK | wxICON_ERROR | wxCENTRE);
+        box.ShowModal();
+        field->SetFocus();
+        field->SelectAll();
+        return false;
+    }
+    return true;
+}
+
 void InterfaceDlg::WxButton1Click(wxCommandEvent&)
 {
+    // All or nothing: a time-out out of range keeps the dialog open and the store as it was.
+    if (!TimeoutsInRange())
+        return;
     SetSetting(keys::kPort, WxPortChoice->GetStringSelection());
     SetSetting(keys::kBaudrate, WxChoice2->GetStringSelection());
     SetSetting(keys::kDatabits, WxChoice3->GetStringSelection());
@@ -172,19 +251,20 @@ void InterfaceDlg::WxButton1Click(wxCommandEvent&)
     SetSetting(keys::kOrderTimeout, WxEditOrderTout->GetValue());
     SetSetting(keys::kWriteTimeout, WxEditWriteTout->GetValue());
     SetSetting(keys::kReadTimeout, WxEditReadTout->GetValue());
-    Close();
+    Hide();
 }
 
 void InterfaceDlg::WxButton2Click(wxCommandEvent&)
 {
     WczytajUstawienia();
-    Close();
+    Hide();
 }
 
 void InterfaceDlg::OnClose(wxCloseEvent&)
 {
-    // Never destroyed before its parent: the controls keep their state for the next showing,
-    // and hiding also ends a modal showing.
+    // Any close but Apply is a Cancel: what the next transfer uses is what is stored. Never
+    // destroyed before its parent; hiding also ends a modal showing.
+    WczytajUstawienia();
     Hide();
 }
 

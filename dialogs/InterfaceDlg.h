@@ -9,8 +9,8 @@ class wxPortChoice;
 class wxStaticText;
 class wxTextCtrl;
 
-// The serial link settings: port, line settings, time-outs. "Apply" stores them, "Cancel" puts
-// the stored ones back; closing only hides. Producer of the interface parameter string, built
+// The serial link settings: port, line settings, time-outs. "Apply" stores them (time-outs of 1
+// to 3600000 ms only), "Cancel" and every other close put the stored ones back. Producer of the interface parameter string, built
 // from what the controls show.
 class InterfaceDlg : public wxDialog
 {
@@ -61,6 +61,10 @@ public:
     // Not to be called while a transfer runs.
     void RefreshPorts();
 
+    // Centred over the main window at every showing.
+    bool Show(bool show = true) override;
+    int ShowModal() override;
+
     void CreateGUIControls();
     // Puts the stored settings into the controls.
     void WczytajUstawienia();
@@ -70,6 +74,11 @@ public:
     void OnClose(wxCloseEvent& event);
 
 private:
+    // At the dialog's font; the keys' order and letters.
+    void ArrangeControls();
+    // Says which time-out is out of range, if one is.
+    bool TimeoutsInRange();
+
     // Owned by the toolkit, as children of the dialog.
     wxStaticText* WxStaticText11 = nullptr;
     wxTextCtrl* WxEditReadTout = nullptr;

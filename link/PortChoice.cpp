@@ -7,16 +7,36 @@
 #include "link/ctb/SerialPort.h"
 
 #include <wx/progdlg.h>
-#include <wx/utils.h>
 
-#include <atomic>
-#include <memory>
+#include <algorithm>
+#include <chrono>
 #include <set>
 
 namespace
 {
-std::atomic<unsigned> g_probeWaitMs{100};
 constexpr int kFallbackPort = 1;
+// Most ports answer within milliseconds; the progress window is only for a probe that the user
+// would notice.
+constexpr std::chrono::milliseconds kQuietProbe{300};
+// A port that has not opened by then counts as not there.
+constexpr std::chrono::seconds kProbeLimit{3};
+constexpr std::chrono::milliseconds kProgressStep{50};
+
+PortProbe::Opener& TheOpener()
+{
+    static PortProbe::Opener opener = PortProbe::OpenAndClose;
+    return opener;
+}
+
+// The main window, over which the progress window is centred; the window itself when it has
+// no parent.
+wxWindow* MainWindowOf(wxWindow* window)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    if (top && top->GetParent())
+        top = wxGetTopLevelParent(top->GetParent());
+    return top ? top : window;
+}
 } // namespace
 
 wxPortChoice::wxPortChoice(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
@@ -60,33 +80,40 @@ void wxPortChoice::ShowDeviceTip()
 
 wxPortChoice::~wxPortChoice() = default;
 
-void wxPortChoice::SetProbeWaitMs(unsigned ms)
+void wxPortChoice::SetOpener(PortProbe::Opener opener)
 {
-    g_probeWaitMs = ms;
-}
-
-unsigned wxPortChoice::GetProbeWaitMs()
-{
-    return g_probeWaitMs;
+    TheOpener() = opener ? std::move(opener) : PortProbe::Opener(PortProbe::OpenAndClose);
 }
 
 wxArrayString wxPortChoice::ScanPorts()
 {
-    wxProgressDialog progress("Please wait", "Seraching new ports...", ctb::kPortCount, GetParent(),
-                              wxPD_APP_MODAL | wxPD_AUTO_HIDE);
-    auto port = std::make_unique<ctb::SerialPort>();
-    wxArrayString present;
+    // The device paths are looked up here: the settings file is not for the probing threads.
+    std::vector<std::string> paths;
     for (int n = 1; n <= ctb::kPortCount; ++n)
     {
-        wxMilliSleep(g_probeWaitMs);
-        progress.Update(n - 1, wxString::Format("Checking port COM%d", n));
-        // No settings: the port's defaults will do to see whether it opens.
-        if (port->Open(ctb::PortDeviceName(n), nullptr) >= 0)
+        const std::optional<PortPath> path = PortDevicePath(n);
+        paths.push_back(path ? path->path : std::string());
+    }
+    const PortProbe probe(paths, TheOpener());
+    const PortProbe::Clock::time_point start = PortProbe::Clock::now();
+    const PortProbe::Clock::time_point limit = start + kProbeLimit;
+    if (!probe.WaitUntil(start + kQuietProbe))
+    {
+        wxProgressDialog progress("Please wait", "Seraching new ports...", ctb::kPortCount,
+                                  MainWindowOf(GetParent()), wxPD_APP_MODAL | wxPD_AUTO_HIDE);
+        progress.CentreOnParent();
+        for (int pending = probe.FirstPending(); pending >= 0 && PortProbe::Clock::now() < limit;
+             pending = probe.FirstPending())
         {
-            present.Add(wxString::Format("COM%d", n));
-            port->Close();
+            progress.Update(pending, wxString::Format("Checking port COM%d", pending + 1));
+            probe.WaitUntil(std::min(limit, PortProbe::Clock::now() + kProgressStep));
         }
     }
+    wxArrayString present;
+    const std::vector<std::optional<ctb::OpenError>> answers = probe.Answers();
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i] == ctb::OpenError::None)
+            present.Add(wxString::Format("COM%d", static_cast<int>(i) + 1));
     return present;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "link/PortProbe.h"
+
 #include <wx/arrstr.h>
 #include <wx/choice.h>
 
 // The drop-down list of the serial ports present: "COM1" ... "COM16", as far as each could be
-// opened when the list was made (when it is created, and again on Reprobe, behind a progress
-// window).
+// opened when the list was made (when it is created, and again on Reprobe). The ports are tried
+// all at once; a progress window shows only when that takes long.
 class wxPortChoice : public wxChoice
 {
 public:
@@ -28,9 +30,9 @@ public:
     // device where they are known.
     static wxString DescribePort(int n);
 
-    // The pause before each port is tried (100 ms); tests set it shorter.
-    static void SetProbeWaitMs(unsigned ms);
-    static unsigned GetProbeWaitMs();
+    // How each port is tried from now on; null for the real way. For tests: a port that takes
+    // its time, one that never answers.
+    static void SetOpener(PortProbe::Opener opener);
 
 private:
     void ShowDeviceTip();

@@ -15,10 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 namespace
@@ -103,6 +106,42 @@ private:
     bool m_locked = false;
 };
 
+// Holds back whoever waits on it until opened; counts the others.
+class Gate
+{
+public:
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    bool IsOpen()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_open;
+    }
+    void Reset()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = false;
+        othersDone = 0;
+    }
+    std::atomic<int> othersDone{0};
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
 class PortChoiceTest : public GuiFixture
 {
 protected:
@@ -134,7 +173,10 @@ protected:
         std::set<std::string> titles, messages;
     };
     // The progress windows that show while call runs; they let timers run, so look from one.
-    static ProgressSeen WatchProgress(const std::function<void()>& call)
+    // look sees each progress window as it is.
+    static ProgressSeen WatchProgress(
+        const std::function<void()>& call,
+        const std::function<void(wxGenericProgressDialog*)>& look = nullptr)
     {
         ProgressSeen seen;
         wxTimer watch;
@@ -144,6 +186,8 @@ protected:
                 {
                     seen.titles.insert(progress->GetTitle().utf8_string());
                     seen.messages.insert(progress->GetMessage().utf8_string());
+                    if (look)
+                        look(progress);
                 }
         });
         watch.Start(5);
@@ -225,16 +269,56 @@ TEST_F(PortChoiceTest, GivesTheDeviceNameOfTheSelectedPort)
     }
 }
 
-TEST_F(PortChoiceTest, ProbesBehindAProgressWindowThatIsGoneAfterwards)
+TEST_F(PortChoiceTest, AQuickProbeShowsNoProgressWindow)
 {
-    PortMap ports{2};
-    wxPortChoice::SetProbeWaitMs(15);
+    PortMap ports{2, 7};
     wxPortChoice* choice = nullptr;
-    ExpectProbeProgress(WatchProgress([&] { choice = Build(); }));
-    // Probing again looks the same.
-    ports.Plug(5);
-    ExpectProbeProgress(WatchProgress([&] { choice->Reprobe(); }));
-    EXPECT_EQ((std::vector<wxString>{"COM2", "COM5"}), Entries(choice));
+    const ProgressSeen seen = WatchProgress([&] { choice = Build(); });
+    EXPECT_TRUE(seen.titles.empty());
+    EXPECT_EQ((std::vector<wxString>{"COM2", "COM7"}), Entries(choice));
+}
+
+TEST_F(PortChoiceTest, APortSlowToOpenHoldsUpNoOtherAndBringsTheProgressWindow)
+{
+    PortMap ports{2, 5, 9};
+    const std::string slow = ports.Path(5);
+    auto gate = std::make_shared<Gate>();
+    wxPortChoice::SetOpener([gate, slow](const std::string& path) {
+        if (path == slow)
+            gate->Wait();
+        const ctb::OpenError error = PortProbe::OpenAndClose(path);
+        if (path != slow)
+            ++gate->othersDone;
+        return error;
+    });
+    for (const bool again : {false, true})
+    {
+        SCOPED_TRACE(again ? "probed again" : "built");
+        gate->Reset();
+        int othersWhenShown = -1;
+        wxPoint centre, parentCentre;
+        wxPortChoice* choice = nullptr;
+        const ProgressSeen seen = WatchProgress(
+            [&] {
+                if (again)
+                    choice->Reprobe();
+                else
+                    choice = Build();
+            },
+            [&](wxGenericProgressDialog* progress) {
+                if (progress->GetMessage() != "Checking port COM5" || gate->IsOpen())
+                    return;
+                othersWhenShown = gate->othersDone;
+                centre = progress->GetRect().GetPosition() + progress->GetSize() / 2;
+                parentCentre = parent->GetRect().GetPosition() + parent->GetSize() / 2;
+                gate->Open();
+            });
+        ExpectProbeProgress(seen);
+        EXPECT_EQ(15, othersWhenShown);
+        EXPECT_NEAR(parentCentre.x, centre.x, 2);
+        EXPECT_NEAR(parentCentre.y, centre.y, 2);
+        EXPECT_EQ((std::vector<wxString>{"COM2", "COM5", "COM9"}), Entries(choice));
+    }
 }
 
 TEST_F(PortChoiceTest, ReprobeAddsPortsThatAppearedInPortOrderKeepingTheSelection)

@@ -18,7 +18,6 @@ TEST(WindowSettingsNote, AFolderThatCannotBeMadeIsSaidOnceAndTheSettingsStillHol
     WriteFile(file, "a file");
     const ScopedEnv config("XDG_CONFIG_HOME", (file + "/config").c_str());
     TakeUserConfigNote(); // nothing left from before
-    wxPortChoice::SetProbeWaitMs(0);
     DorvaneLoaderDlgApp& app = wxGetApp();
     app.CreateConfig();
     MainFrm* frame = new MainFrm(nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize);

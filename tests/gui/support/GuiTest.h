@@ -81,8 +81,8 @@ class GuiFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The settings dialog probes sixteen ports when it is built; no need to pause between them.
-        wxPortChoice::SetProbeWaitMs(0);
+        // Ports are tried the real way unless a test says otherwise.
+        wxPortChoice::SetOpener(nullptr);
         wxGetApp().CreateConfig();
     }
     void TearDown() override { wxGetApp().DeleteConfig(); }

@@ -92,8 +92,8 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
     Bind(wxEVT_MENU, &MainFrm::OnMenuZapisSelected, this, ID_MENUITEM10);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrm::OnClose, this);
 
-    SetIcon(GetResourceIcon("aaaa"));
-    StaticBitmap1->SetBitmap(GetResourceBitmap("bmp_splash"));
+    SetIcons(GetResourceIcons("aaaa"));
+    StaticBitmap1->SetBitmap(GetResourceBundle("bmp_splash"));
 
     FitStatusFields(StatusBar1, kClientSize.GetWidth());
     SetStatusText("Hello", 0);

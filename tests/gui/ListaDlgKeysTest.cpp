@@ -191,7 +191,11 @@ TEST_F(ListaDlgKeysTest, EveryButtonHasItsMnemonic)
 
 TEST_F(ListaDlgKeysTest, EachShowingIsCentredOnTheMainWindow)
 {
-    for (const wxPoint& where : {wxPoint(40, 30), wxPoint(420, 260)})
+    // At the left and at the right of the screen, where the dialog fits whole once centred.
+    const wxRect screen = wxGetClientDisplayRect();
+    const int top = screen.y + (screen.height - parent->GetSize().y) / 2;
+    for (const wxPoint& where : {wxPoint(screen.x + 20, top),
+                                 wxPoint(screen.GetRight() - parent->GetSize().x - 20, top)})
     {
         parent->Move(where);
         ProcessEvents();

@@ -98,8 +98,8 @@ MainFrm::MainFrm(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
     m_pulse.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Gauge1->Pulse(); }, m_pulse.GetId());
 
-    SetIcon(GetResourceIcon("aaaa"));
-    StaticBitmap1->SetBitmap(GetResourceBitmap("bmp_splash"));
+    SetIcons(GetResourceIcons("aaaa"));
+    StaticBitmap1->SetBitmap(GetResourceBundle("bmp_splash"));
 
     // Wider rather than a smaller font: every field's usual texts and every menu title whole in
     // the theme's font.

@@ -75,37 +75,50 @@ ListaDlg::ListaDlg(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize
     Create(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "id");
     SetClientSize(kDesignedClient);
-    Button1 = new wxButton(this, ID_BUTTON1, "Check all", wxPoint(8, 288), wxDefaultSize, 0,
+    Button1 = new wxButton(this, ID_BUTTON1, "&Check all", wxPoint(8, 288), wxDefaultSize, 0,
                            wxDefaultValidator, "ID_BUTTON1");
-    Button2 = new wxButton(this, ID_BUTTON2, "Uncheck all", wxPoint(120, 288), wxDefaultSize, 0,
+    Button2 = new wxButton(this, ID_BUTTON2, "&Uncheck all", wxPoint(120, 288), wxDefaultSize, 0,
                            wxDefaultValidator, "ID_BUTTON2");
     CheckListBox1 = new wxCheckListBox(this, ID_CHECKLISTBOX1, wxPoint(8, 8), wxSize(216, 272), 0,
                                        nullptr, wxLB_SINGLE, wxDefaultValidator,
                                        "ID_CHECKLISTBOX1");
-    Button3 = new wxButton(this, ID_BUTTON3, "Check selected and below", wxPoint(16, 320),
+    Button3 = new wxButton(this, ID_BUTTON3, "Check &selected and below", wxPoint(16, 320),
                            wxDefaultSize, 0, wxDefaultValidator, "ID_BUTTON3");
-    btnCancel = new wxButton(this, wxID_CANCEL, "Cancel", wxPoint(16, 384), wxDefaultSize, 0,
+    btnCancel = new wxButton(this, wxID_CANCEL, "&Cancel", wxPoint(16, 384), wxDefaultSize, 0,
                              wxDefaultValidator, "wxID_CANCEL");
-    btnOK = new wxButton(this, wxID_OK, "Download files", wxPoint(112, 384), wxDefaultSize, 0,
+    btnOK = new wxButton(this, wxID_OK, "&Download files", wxPoint(112, 384), wxDefaultSize, 0,
                          wxDefaultValidator, "wxID_OK");
-    bbWybierzKatalog = new wxBitmapButton(this, ID_BITMAPBUTTON1, GetResourceBitmap("bmp_load"),
+    bbWybierzKatalog = new wxBitmapButton(this, ID_BITMAPBUTTON1, GetResourceBundle("bmp_load"),
                                           wxPoint(16, 352), wxSize(32, 23), wxBU_AUTODRAW,
                                           wxDefaultValidator, "ID_BITMAPBUTTON1");
-    bbWybierzKatalog->SetDefault();
     bbWybierzKatalog->SetToolTip("Select folder");
     StaticText1 = new wxStaticText(this, ID_STATICTEXT1, "Folder:", wxPoint(56, 360),
                                    wxDefaultSize, 0, "ID_STATICTEXT1");
     StaticText2 = new wxStaticText(this, ID_STATICTEXT2, "---", wxPoint(104, 360), wxDefaultSize,
                                    wxST_NO_AUTORESIZE, "ID_STATICTEXT2");
+    // Enter confirms the download; the folder button is one Tab further, after the dialog's buttons.
+    btnOK->SetDefault();
     PlaceControls();
 
     Bind(wxEVT_BUTTON, &ListaDlg::OnbtnZaznaczWszystkoClick, this, ID_BUTTON1);
     Bind(wxEVT_BUTTON, &ListaDlg::OnbtnOdznaczWszystkoClick, this, ID_BUTTON2);
     Bind(wxEVT_BUTTON, &ListaDlg::OnbtnZaznaczPonizszeClick, this, ID_BUTTON3);
     Bind(wxEVT_BUTTON, &ListaDlg::OnbbWybierzKatalogClick, this, ID_BITMAPBUTTON1);
+    Bind(wxEVT_CHAR_HOOK, &ListaDlg::OnCharHook, this);
 }
 
 ListaDlg::~ListaDlg() = default;
+
+bool ListaDlg::Show(bool show)
+{
+    if (show)
+    {
+        CentreOnParent();
+        // The keys start in the list: arrows move, Space ticks, Enter downloads.
+        CheckListBox1->SetFocus();
+    }
+    return wxDialog::Show(show);
+}
 
 void ListaDlg::PlaceControls()
 {
@@ -146,6 +159,43 @@ void ListaDlg::ShowFolder()
         if (room <= 0 || StaticText2->GetBestSize().x <= width)
             break;
     }
+}
+
+// The list keeps some keys from GTK: Enter without a highlighted file, and Alt with some letters.
+// Enter there still downloads, and Alt with a button's underlined letter presses that button
+// (a letter two buttons share is left to GTK, which moves between them).
+void ListaDlg::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    if (enter && event.GetModifiers() == wxMOD_NONE && FindFocus() == CheckListBox1)
+        return Press(btnOK);
+    if (event.GetModifiers() == wxMOD_ALT && key > 0 && key < 128)
+    {
+        wxWindow* only = nullptr;
+        int found = 0;
+        for (wxWindow* button : {Button1, Button2, Button3, btnCancel, btnOK})
+        {
+            const wxString label = button->GetLabel();
+            const int amp = label.Find('&');
+            if (amp != wxNOT_FOUND && amp + 1 < int(label.length()) &&
+                wxTolower(label[amp + 1]) == wxTolower(key))
+            {
+                only = button;
+                ++found;
+            }
+        }
+        if (found == 1)
+            return Press(only);
+    }
+    event.Skip();
+}
+
+void ListaDlg::Press(wxWindow* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
 }
 
 void ListaDlg::WyczyscListe()

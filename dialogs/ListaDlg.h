@@ -7,6 +7,7 @@
 class wxBitmapButton;
 class wxButton;
 class wxCheckListBox;
+class wxKeyEvent;
 class wxStaticText;
 
 // The device's file list with a tick per file and the folder to download into. After "Download
@@ -16,6 +17,9 @@ class ListaDlg : public wxDialog
 public:
     ListaDlg(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
     ~ListaDlg() override;
+
+    // Each showing comes up centred on the main window, wherever that has been moved to.
+    bool Show(bool show = true) override;
 
     void WyczyscListe();
     void DodajNazwePliku(const wxString& name);
@@ -45,6 +49,8 @@ public:
 
 private:
     void TickAllFrom(unsigned first, bool tick);
+    void OnCharHook(wxKeyEvent& event);
+    void Press(wxWindow* button);
     void PlaceControls();
     // The folder in the label, cut in the middle where it is too long; whole in the tooltip.
     void ShowFolder();

@@ -22,19 +22,42 @@ wxImage LoadPicture(const wxString& name)
     }
     return wxImage();
 }
-} // namespace
 
-wxBitmap GetResourceBitmap(const wxString& name)
+wxBitmap LoadBitmap(const wxString& name)
 {
     const wxImage image = LoadPicture(name);
     return image.IsOk() ? wxBitmap(image) : wxBitmap();
 }
 
-wxIcon GetResourceIcon(const wxString& name)
+const char* const kDouble = "@2x";
+} // namespace
+
+wxBitmap GetResourceBitmap(const wxString& name)
 {
-    wxIcon icon;
-    const wxBitmap bitmap = GetResourceBitmap(name);
-    if (bitmap.IsOk())
+    return LoadBitmap(name);
+}
+
+wxBitmapBundle GetResourceBundle(const wxString& name)
+{
+    const wxBitmap normal = LoadBitmap(name);
+    if (!normal.IsOk())
+        return wxBitmapBundle();
+    const wxBitmap large = LoadBitmap(name + kDouble);
+    return large.IsOk() ? wxBitmapBundle::FromBitmaps(normal, large)
+                        : wxBitmapBundle::FromBitmap(normal);
+}
+
+wxIconBundle GetResourceIcons(const wxString& name)
+{
+    wxIconBundle icons;
+    for (const wxString& each : {name, name + kDouble})
+    {
+        const wxBitmap bitmap = LoadBitmap(each);
+        if (!bitmap.IsOk())
+            continue;
+        wxIcon icon;
         icon.CopyFromBitmap(bitmap);
-    return icon;
+        icons.AddIcon(icon);
+    }
+    return icons;
 }

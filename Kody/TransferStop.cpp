@@ -3,8 +3,8 @@
 TransferStop::OnClose TransferStop::Closing()
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    // The decision and the worker's mark are one step apart: an image that began after it was
-    // stopped fails at its first reply.
+    // Under the lock the worker marks the image with: either the close sees the image going
+    // out and asks, or its stop comes first and the upload ends at its next wait for a reply.
     if (m_image && !m_link.Raised())
     {
         const Step step = m_asked ? Step::Wait : Step::Ask;

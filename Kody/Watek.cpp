@@ -60,7 +60,8 @@ void CWatekRoboczy::RaportujDoKolejki(const CZadanie::tCOMMANDS& code, const wxS
 
 void CWatekRoboczy::Progress(int percent)
 {
-    // Called from within the protocol, on this thread: what it has sent is its own to tell.
+    // Reported once some of an upload's image has gone out: from here on a close asks first.
+    // The protocol calls this on this thread, between its exchanges.
     if (m_stop && m_uploading && m_protocol && m_protocol->ImageTouched())
         m_stop->ImageBegins();
     RaportujDoKolejki(CZadanie::CMD_PROGRESS, wxString(), percent);

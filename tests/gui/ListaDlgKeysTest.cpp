@@ -1,15 +1,14 @@
 #include "dialogs/ListaDlg.h"
 #include "tests/gui/support/GuiTest.h"
 
-#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/frame.h>
 #include <wx/tooltip.h>
 
-#include <vector>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // The dialog as the user meets it: shown modally over the main window and driven by real key
 // presses through the X server.

@@ -169,8 +169,9 @@ TEST_F(ReportsTest, OneFileListAtATime)
     EXPECT_EQ((JobList{"6007 Data QL series"}), TakeJobs());
     Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", 0);
     EXPECT_EQ((JobList{"6013 /dl/B.txt"}), TakeJobs());
-    // A report that crosses the end of the chain shows nothing.
     Report(CZadanie::CMD_FILE_DOWNLOADED, "B.txt", 0);
+    EXPECT_EQ("2 files saved in /dl", Status(0));
+    // A report that crosses the end of the chain shows nothing.
     GTestModalHook noDialog(__FILE__, __LINE__, __func__);
     Report(CZadanie::CMD_FILE_NAME, "STRAY");
     Report(CZadanie::CMD_FILE_NAME, "");

@@ -146,6 +146,9 @@ private:
     // The chain's file whose port was lost or could not be opened: the port's text, which the
     // worker reports next, ends the chain.
     wxString m_portEndFile;
+    // A Send file or Download files whose port could not be opened: the port's text, which the
+    // worker reports next, is shown under this caption.
+    wxString m_portBoxCaption;
     // Where the chain's files go, as the file dialog had it.
     wxString m_chainFolder;
     wxTimer m_pulse;

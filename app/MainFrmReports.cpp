@@ -53,8 +53,11 @@ void MainFrm::OnThread(wxThreadEvent& event)
                    event.GetString());
         Gauge1->SetValue(0);
         // A status text alone is easily missed: what a failure means is said where it is seen.
-        if (event.GetInt() != 0 && !event.GetString().empty() && !m_closing)
-            ShowMessage(event.GetString(), upload ? "Send file" : "Download files");
+        const wxString caption = upload ? "Send file" : "Download files";
+        if (event.GetInt() != 0 && !m_closing && !event.GetString().empty())
+            ShowMessage(event.GetString(), caption);
+        else if (event.GetInt() != 0 && !m_closing && PortGone(ReportEnd(event)))
+            m_portBoxCaption = caption;
         break;
     }
     case CZadanie::CMD_FILE_NAME:
@@ -105,7 +108,14 @@ void MainFrm::OnThread(wxThreadEvent& event)
         break;
     case CZadanie::CMD_STATUS_TEXT:
         SetStatusText(event.GetString(), 0);
-        if (!m_portEndFile.empty())
+        if (!m_portBoxCaption.empty())
+        {
+            const wxString caption = m_portBoxCaption;
+            m_portBoxCaption.clear();
+            if (!m_closing)
+                ShowMessage(event.GetString(), caption);
+        }
+        else if (!m_portEndFile.empty())
         {
             m_failedFiles.Add(m_portEndFile + ": " + event.GetString());
             m_portEndFile.clear();

@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -306,4 +307,20 @@ TEST_F(CommandsTest, MenusHaveMnemonicsAndAccelerators)
     ASSERT_TRUE(WaitUntil([] { return wxTopLevelWindows.empty(); }));
     frame = nullptr;
     EXPECT_EQ("Bootloader QL series", wxGetApp().GetParam("/Settings/Memory"));
+}
+
+// A real key press reaches the command through its accelerator.
+TEST_F(CommandsTest, CtrlDStartsDownloadFiles)
+{
+    Command(MainFrm::ID_MENUPAMIECT1);
+    TakeJobs();
+    frame->Show();
+    frame->Raise();
+    frame->SetFocus();
+    ASSERT_TRUE(WaitUntil([this] { return frame->IsActive(); }, std::chrono::seconds(3)));
+    wxUIActionSimulator keys;
+    keys.Char('d', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitUntil([this] { return frame->GetQueue()->Stacksize() >= 2; },
+                          std::chrono::seconds(3)));
+    EXPECT_EQ((JobList{"6007 Data QL series", "6011"}), TakeJobs());
 }

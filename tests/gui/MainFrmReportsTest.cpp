@@ -169,8 +169,9 @@ TEST_F(ReportsTest, OneFileListAtATime)
     EXPECT_EQ((JobList{"6007 Data QL series"}), TakeJobs());
     Report(CZadanie::CMD_FILE_DOWNLOADED, "A.txt", 0);
     EXPECT_EQ((JobList{"6013 /dl/B.txt"}), TakeJobs());
-    // A report that crosses the end of the chain shows nothing.
     Report(CZadanie::CMD_FILE_DOWNLOADED, "B.txt", 0);
+    EXPECT_EQ("2 files saved in /dl", Status(0));
+    // A report that crosses the end of the chain shows nothing.
     GTestModalHook noDialog(__FILE__, __LINE__, __func__);
     Report(CZadanie::CMD_FILE_NAME, "STRAY");
     Report(CZadanie::CMD_FILE_NAME, "");
@@ -304,6 +305,30 @@ TEST_F(ReportsTest, AFailedResultKeepsItsTextAndTellsWhatItMeansInTheTip)
     noDialog.CheckUnmetExpectations();
     EXPECT_EQ("Success", Status(0));
     EXPECT_EQ("Success", frame->GetResultTip());
+}
+
+// A port that could not be opened has no sentence of its own: the port's text, which the worker
+// reports right after the result, is what the box says.
+TEST_F(ReportsTest, APortThatCouldNotBeOpenedIsSaidInABox)
+{
+    const struct
+    {
+        CZadanie::tCOMMANDS code;
+        const char* caption;
+    } cases[] = {{CZadanie::CMD_UPLOAD_RESULT, "Send file"},
+                 {CZadanie::CMD_DOWNLOAD_RESULT, "Download files"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        Report(c.code, wxString(), -1, TransferEnd::Unavailable);
+        wxTEST_DIALOG(Report(CZadanie::CMD_STATUS_TEXT, "COM1 absent"),
+                      ExpectMessage("COM1 absent", c.caption));
+        EXPECT_EQ("COM1 absent", Status(0));
+        // Only that text: a later one is no failure's.
+        GTestModalHook noDialog(__FILE__, __LINE__, __func__);
+        Report(CZadanie::CMD_STATUS_TEXT, "later");
+        noDialog.CheckUnmetExpectations();
+    }
 }
 
 // The window closing: a failure is left to the status bar, where the closing text follows.

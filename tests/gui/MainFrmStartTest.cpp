@@ -2,13 +2,18 @@
 #include "app/StatusFields.h"
 #include "dialogs/InterfaceDlg.h"
 #include "tests/gui/support/GuiTest.h"
+#include "tests/support/TestFiles.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/statusbr.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -214,4 +219,41 @@ TEST_F(MainFrmTest, TheGaugeIsABarOfItsHeight)
     EXPECT_TRUE(WaitUntil([&] { return (rows = drawnRows()) >= area.GetHeight() - 4; },
                           std::chrono::seconds(3)))
         << rows << " of " << area.GetHeight() << " rows drawn";
+}
+
+// A large theme font: nothing is made smaller than it; the window grows so that the menu titles
+// and every field's usual texts are whole, and the logo and gauge keep their room. Run with the
+// theme font of MIROLAN_THEME_POINTS, alone: GTK reads its settings once, when first asked.
+TEST_F(MainFrmTest, ALargeThemeFontWidensTheWindowInsteadOfShrinkingTexts)
+{
+    const char* points = std::getenv("MIROLAN_THEME_POINTS");
+    if (!points)
+        GTEST_SKIP() << "run by gui_main_window_large_font";
+    const std::string gtk = std::string(std::getenv("XDG_CONFIG_HOME")) + "/gtk-3.0";
+    std::filesystem::create_directories(gtk);
+    WriteFile(gtk + "/settings.ini", std::string("[Settings]\ngtk-font-name = Sans ") + points + "\n");
+    Build();
+    frame->Show();
+    wxStatusBar* bar = frame->GetStatusBar();
+    const int themePoints = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize();
+    ASSERT_EQ(std::atoi(points), themePoints);
+    EXPECT_EQ(themePoints, bar->GetFont().GetPointSize());
+    EXPECT_GT(frame->GetClientSize().GetWidth(), kClientWidth);
+    EXPECT_EQ(326, frame->GetClientSize().GetHeight());
+    EXPECT_LE(frame->GetMenuBar()->GetBestSize().GetWidth(), frame->GetClientSize().GetWidth());
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    for (int field = 0; field < 4; ++field)
+    {
+        wxRect rect;
+        ASSERT_TRUE(bar->GetFieldRect(field, rect));
+        for (const wxString& text : UsualStatusTexts(field))
+            EXPECT_LT(dc.GetTextExtent(text).GetWidth(), rect.GetWidth()) << text;
+    }
+    // The logo whole and centred, the gauge across the whole width below it.
+    wxWindow* logo = frame->FindWindow(MainFrm::ID_STATICBITMAP1);
+    const int width = frame->GetClientSize().GetWidth();
+    EXPECT_NEAR(width - logo->GetRect().GetRight() - 1, logo->GetPosition().x, 1);
+    EXPECT_EQ(width, Gauge()->GetSize().GetWidth());
+    EXPECT_GE(Gauge()->GetPosition().y, logo->GetRect().GetBottom());
 }

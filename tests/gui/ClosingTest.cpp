@@ -144,7 +144,14 @@ TEST_P(ClosingDuringAWait, EndsTheTransferAtOnceAsAFailure)
     Start(c.device);
     Open(wxString::FromUTF8(file), 0);
     Command(c.memory);
-    Command(c.command);
+    if (c.command == MainFrm::ID_MENUITEM9 && c.memory != MainFrm::ID_MENUPAMIECT1)
+    {
+        // The old file is there: the window asks before a download may replace it.
+        wxTEST_DIALOG(Command(c.command),
+                      ExpectDialog<wxMessageDialog>([](wxMessageDialog*) { return wxID_YES; }));
+    }
+    else
+        Command(c.command);
     ASSERT_TRUE(device->WaitForLog(c.held, 10000)) << device->LogText();
 
     frame->Close();

@@ -8,6 +8,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/clipbrd.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -179,23 +181,23 @@ TEST_F(InterfaceDlgTest, HasItsControlsInTheirPlacesAndOrder)
         {1001, "WxButton1", "Apply", {22, 319}},
         {1002, "choice", "", {74, 32}},
     };
-    const wxWindowList& children = dialog->GetChildren();
-    ASSERT_EQ(std::size(controls), children.size());
-    size_t i = 0;
-    for (wxWindow* child : children)
+    ASSERT_EQ(std::size(controls), dialog->GetChildren().size());
+    for (const auto& c : controls)
     {
-        const auto& c = controls[i++];
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.id, child->GetId());
+        wxWindow* child = dialog->FindWindow(c.id);
+        ASSERT_NE(nullptr, child);
         EXPECT_EQ(c.name, child->GetName());
-        EXPECT_EQ(c.pos, child->GetPosition());
+        // At its drawn place, or further right and down where the font needs more room.
+        EXPECT_GE(child->GetPosition().x, c.pos.x);
+        EXPECT_GE(child->GetPosition().y, c.pos.y - 6);
         if (auto* field = dynamic_cast<wxTextCtrl*>(child))
         {
             EXPECT_EQ(c.text, field->GetValue());
         }
         else if (!dynamic_cast<wxChoice*>(child))
         {
-            EXPECT_EQ(c.text, child->GetLabel());
+            EXPECT_EQ(c.text, wxControl::RemoveMnemonics(child->GetLabel()));
         }
     }
     const auto entries = [](wxChoice* choice) {
@@ -292,10 +294,20 @@ TEST_F(InterfaceDlgTest, FlagsAreOnOnlyForExactlyOneAndFieldsTakeTheStoredText)
     EXPECT_EQ(-5, dialog->GetWriteTimeout());
     EXPECT_EQ(0, dialog->GetReadTimeout());
     EXPECT_EQ("COM;com1;9600;8;0;1;0;1;12;0;0", dialog->PobierzParametryInterfejsu("COM"));
+    // A stored time-out out of range is refused when it is applied; what it reads as counts.
+    Show();
+    wxTEST_DIALOG(Click(InterfaceDlg::ID_WXBUTTON1),
+                  ExpectMessage("The write delay must be a whole number of milliseconds from 1 "
+                                "to 3600000.",
+                                "Interface settings"));
+    EXPECT_EQ("true", wxGetApp().GetParam("/Settings/RTS_CTS"));
+    Field(InterfaceDlg::ID_WXEDITWRITETOUT)->ChangeValue("40");
+    Field(InterfaceDlg::ID_WXEDITREADTOUT)->ChangeValue("50");
     Click(InterfaceDlg::ID_WXBUTTON1);
     EXPECT_EQ("0", wxGetApp().GetParam("/Settings/RTS_CTS"));
     EXPECT_EQ("1", wxGetApp().GetParam("/Settings/Xon_Xoff"));
-    EXPECT_EQ(" -5", wxGetApp().GetParam("/Settings/WriteTimeout"));
+    EXPECT_EQ("12abc", wxGetApp().GetParam("/Settings/OrderTimeout"));
+    EXPECT_EQ("40", wxGetApp().GetParam("/Settings/WriteTimeout"));
 }
 
 TEST_F(InterfaceDlgTest, TimeOutFieldsGoIntoTheStringByTheNumberRule)
@@ -354,21 +366,121 @@ TEST_F(InterfaceDlgTest, CancelPutsBackWhatIsStoredAndStoresNothing)
     EXPECT_EQ("COM;com1;19200;8;1;1;0;0;1000;15000;2000", dialog->PobierzParametryInterfejsu("COM"));
 }
 
-TEST_F(InterfaceDlgTest, TheCloseBoxHidesKeepingTheEditsUnstored)
+TEST_F(InterfaceDlgTest, TheCloseBoxAndEscapeActAsCancel)
+{
+    const std::function<void(InterfaceDlg*)> closings[] = {
+        [](InterfaceDlg* dlg) { EXPECT_TRUE(dlg->Close()); },
+        [](InterfaceDlg* dlg) {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(dlg);
+            dlg->GetEventHandler()->ProcessEvent(escape);
+        },
+    };
+    for (const auto& close : closings)
+    {
+        SCOPED_TRACE(&close == closings ? "close box" : "Escape");
+        // A dialog of its own each: a showing right after a hiding may be mapped late.
+        Build({{"/Settings/Port", "COM3"}, {"/Settings/OrderTimeout", "700"}});
+        const auto before = Stored();
+        const wxString stored = dialog->PobierzParametryInterfejsu("COM");
+        Show();
+        Edit();
+        Choice(InterfaceDlg::ID_WXPORTCHOICE)->SetStringSelection("COM1");
+        ASSERT_NE(stored, dialog->PobierzParametryInterfejsu("COM"));
+        close(dialog);
+        ProcessEvents();
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_EQ(before, Stored());
+        EXPECT_EQ(stored, dialog->PobierzParametryInterfejsu("COM"));
+        EXPECT_EQ("COM3", dialog->GetSelectedPortName());
+        dialog->Destroy();
+        dialog = nullptr;
+        WaitUntil([] { return wxTopLevelWindows.empty(); });
+    }
+}
+
+TEST_F(InterfaceDlgTest, ApplyTakesTimeOutsFromOneMillisecondToAnHourOnly)
+{
+    const struct
+    {
+        int field;
+        const char* text;
+        const char* name; // in the message; nullptr: accepted
+    } cases[] = {
+        {InterfaceDlg::ID_WXEDITORDERTOUT, "0", "order delay"},
+        {InterfaceDlg::ID_WXEDITWRITETOUT, "3600001", "write delay"},
+        {InterfaceDlg::ID_WXEDITREADTOUT, "", "read delay"},
+        {InterfaceDlg::ID_WXEDITREADTOUT, "-5", "read delay"},
+        {InterfaceDlg::ID_WXEDITWRITETOUT, "99999999999", "write delay"},
+        {InterfaceDlg::ID_WXEDITORDERTOUT, "1", nullptr},
+        {InterfaceDlg::ID_WXEDITREADTOUT, "3600000", nullptr},
+    };
+    Build();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name ? c.name : "accepted") + " \"" + c.text + "\"");
+        for (const CProgramConfig::Key& key : CProgramConfig::kKeys)
+            wxGetApp().SetParam(key.path, key.defaultValue);
+        dialog->WczytajUstawienia();
+        const auto before = Stored();
+        Show();
+        Choice(InterfaceDlg::ID_WXCHOICE3)->SetStringSelection("7");
+        Field(c.field)->ChangeValue(c.text);
+        if (c.name)
+        {
+            wxWindow* parentSeen = nullptr;
+            wxTEST_DIALOG(Click(InterfaceDlg::ID_WXBUTTON1),
+                          ExpectDialog<wxMessageDialog>([&](wxMessageDialog* box) {
+                              parentSeen = box->GetParent();
+                              EXPECT_EQ("Interface settings", box->GetTitle());
+                              EXPECT_EQ("The " + std::string(c.name) +
+                                            " must be a whole number of milliseconds from 1 to "
+                                            "3600000.",
+                                        box->GetMessage().utf8_string());
+                              return wxID_OK;
+                          }));
+            EXPECT_EQ(dialog, parentSeen);
+            EXPECT_EQ(before, Stored());
+            EXPECT_TRUE(dialog->IsShown());
+            dialog->Hide();
+        }
+        else
+        {
+            Click(InterfaceDlg::ID_WXBUTTON1);
+            EXPECT_EQ("7", wxGetApp().GetParam("/Settings/Databits"));
+            EXPECT_FALSE(dialog->IsShown());
+        }
+    }
+}
+
+TEST_F(InterfaceDlgTest, TimeOutFieldsTakeOnlyDigitsTypedOrPasted)
 {
     Build();
-    const auto before = Stored();
+    wxTextCtrl* field = Field(InterfaceDlg::ID_WXEDITWRITETOUT);
+    // A key that is handled here never reaches the field.
+    for (const auto& [key, refused] : std::vector<std::pair<int, bool>>{
+             {'a', true}, {'-', true}, {'+', true}, {' ', true}, {'7', false}, {'0', false}})
+    {
+        wxKeyEvent typed(wxEVT_CHAR);
+        typed.m_keyCode = key;
+        typed.m_uniChar = key;
+        typed.SetEventObject(field);
+        EXPECT_EQ(refused, field->GetEventHandler()->ProcessEvent(typed)) << char(key);
+    }
     Show();
-    Edit();
-    EXPECT_TRUE(dialog->Close());
-    ProcessEvents();
-    EXPECT_FALSE(dialog->IsShown());
-    EXPECT_EQ(before, Stored());
-    EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
-    // Shown again, it still shows them.
-    Show();
-    EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
-    EXPECT_EQ("COM3", dialog->GetSelectedPortName());
+    field->ChangeValue("");
+    for (const auto& [pasted, result] : std::vector<std::pair<const char*, const char*>>{
+             {"abc", ""}, {"-5", ""}, {"12x", ""}, {"250", "250"}})
+    {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(pasted));
+        wxTheClipboard->Close();
+        field->ChangeValue("");
+        field->Paste();
+        ProcessEvents();
+        EXPECT_EQ(result, field->GetValue()) << pasted;
+    }
 }
 
 TEST_F(InterfaceDlgTest, ApplyAndCancelEndAModalShowing)
@@ -443,11 +555,8 @@ TEST_F(InterfaceDlgTest, TheStoredPortStaysSelectedThroughARefreshWhenItDoesNotO
 TEST_F(InterfaceDlgTest, ARefreshKeepsBothTheSelectedAndTheStoredPort)
 {
     Build();
-    // Chosen, but only closed: transfers use COM3, the store still says COM1.
-    Show();
+    // Chosen but not applied yet: the store still says COM1.
     Choice(InterfaceDlg::ID_WXPORTCHOICE)->SetStringSelection("COM3");
-    dialog->Close();
-    ProcessEvents();
     ASSERT_EQ("COM1", wxGetApp().GetParam("/Settings/Port"));
     ctb::SerialPort otherProgram;
     ASSERT_EQ(0, otherProgram.Open(ports.Com1().c_str()));

@@ -8,6 +8,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
 #include <wx/clipbrd.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
@@ -16,9 +17,11 @@
 #include <wx/tooltip.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace
@@ -654,5 +657,114 @@ TEST_F(InterfaceDlgTest, TheWindowAndTheCommandLineUseTheSameLinkForTheSameSetti
         dialog->Destroy();
         dialog = nullptr;
         WaitUntil([] { return wxTopLevelWindows.empty(); });
+    }
+}
+
+namespace
+{
+// GTK itself, for what only it knows: where the keyboard focus is, what a mnemonic names.
+template <class F>
+F Gtk(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The control that holds the GTK focus of the dialog, or null.
+wxWindow* FocusedControl(wxDialog* dialog)
+{
+    using GetFocus = void* (*)(void*);
+    using IsAncestor = int (*)(void*, void*);
+    void* focus = Gtk<GetFocus>("gtk_window_get_focus")(dialog->GetHandle());
+    for (wxWindow* child : dialog->GetChildren())
+        if (focus && (focus == child->GetHandle() ||
+                      Gtk<IsAncestor>("gtk_widget_is_ancestor")(focus, child->GetHandle())))
+            return child;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(InterfaceDlgTest, KeysFollowTheDialogFromTopToBottomAndLabelsLeadToTheirControls)
+{
+    Build();
+    Show();
+    const int tabOrder[] = {1002, 1004, 1007, 1010, 1014, 1018, 1019, 1037, 1040, 1046, 1001, 1020};
+    using ChildFocus = int (*)(void*, int);
+    dialog->FindWindow(tabOrder[0])->SetFocus();
+    ProcessEvents();
+    for (const int id : tabOrder)
+    {
+        wxWindow* focused = FocusedControl(dialog);
+        EXPECT_EQ(id, focused ? focused->GetId() : 0);
+        Gtk<ChildFocus>("gtk_widget_child_focus")(dialog->GetHandle(), 0 /* tab forward */);
+    }
+
+    // Each label's letter moves to its control; no letter serves two controls.
+    const std::pair<int, int> labels[] = {{1003, 1002}, {1005, 1004}, {1008, 1007},
+                                          {1011, 1010}, {1015, 1014}, {1036, 1037},
+                                          {1039, 1040}, {1045, 1046}};
+    using Activate = int (*)(void*, int);
+    for (const auto& [label, control] : labels)
+    {
+        SCOPED_TRACE(label);
+        Gtk<Activate>("gtk_widget_mnemonic_activate")(dialog->FindWindow(label)->GetHandle(), 0);
+        wxWindow* focused = FocusedControl(dialog);
+        EXPECT_EQ(control, focused ? focused->GetId() : 0);
+    }
+    std::set<wxUniChar> letters;
+    for (const int id : {1003, 1005, 1008, 1011, 1015, 1018, 1019, 1036, 1039, 1045, 1001, 1020})
+    {
+        const wxString label = dialog->FindWindow(id)->GetLabel();
+        const size_t amp = label.find('&');
+        ASSERT_NE(wxString::npos, amp) << id;
+        EXPECT_TRUE(letters.insert(wxTolower(label[amp + 1])).second) << label;
+    }
+
+    // Enter applies, in a time-out field too.
+    EXPECT_EQ(dialog->FindWindow(1001), dialog->GetDefaultItem());
+    Edit();
+    using Activates = int (*)(void*);
+    EXPECT_TRUE(Gtk<Activates>("gtk_entry_get_activates_default")(
+        dialog->FindWindow(InterfaceDlg::ID_WXEDITREADTOUT)->GetHandle()));
+}
+
+TEST_F(InterfaceDlgTest, OpensCentredOnTheMainWindowEachTime)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(20, 30), wxSize(500, 400));
+    frame->Show();
+    dialog = new InterfaceDlg(frame, 1, "", wxDefaultPosition, wxDefaultSize,
+                              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    for (const wxPoint& where : {wxPoint(20, 30), wxPoint(400, 300)})
+    {
+        frame->Move(where);
+        ProcessEvents();
+        Show();
+        const wxRect main = frame->GetRect(), shown = dialog->GetRect();
+        EXPECT_NEAR(main.x + main.width / 2, shown.x + shown.width / 2, 2) << where.x;
+        EXPECT_NEAR(main.y + main.height / 2, shown.y + shown.height / 2, 2) << where.y;
+        dialog->Hide();
+        ProcessEvents();
+    }
+    dialog = nullptr;
+    frame->Destroy();
+}
+
+TEST_F(InterfaceDlgTest, EveryTextIsWholeAndNothingOverlaps)
+{
+    Build();
+    const wxRect client(wxPoint(0, 0), dialog->GetClientSize());
+    std::vector<wxWindow*> children(dialog->GetChildren().begin(), dialog->GetChildren().end());
+    for (wxWindow* a : children)
+    {
+        SCOPED_TRACE(a->GetName());
+        EXPECT_GE(a->GetSize().x, a->GetBestSize().x);
+        EXPECT_GE(a->GetSize().y, a->GetBestSize().y);
+        EXPECT_TRUE(client.Contains(a->GetRect()));
+        for (wxWindow* b : children)
+        {
+            if (a != b)
+            {
+                EXPECT_FALSE(a->GetRect().Intersects(b->GetRect())) << b->GetName();
+            }
+        }
     }
 }

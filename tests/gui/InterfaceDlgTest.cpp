@@ -462,12 +462,20 @@ TEST_F(InterfaceDlgTest, TimeOutFieldsTakeOnlyDigitsTypedOrPasted)
     Build();
     wxTextCtrl* field = Field(InterfaceDlg::ID_WXEDITWRITETOUT);
     // A key that is handled here never reaches the field.
-    for (const auto& [key, refused] : std::vector<std::pair<int, bool>>{
-             {'a', true}, {'-', true}, {'+', true}, {' ', true}, {'7', false}, {'0', false}})
+    // Alt with a letter is a label's mnemonic, not text: it must go on to the dialog.
+    const struct
+    {
+        int key;
+        bool alt;
+        bool refused;
+    } keys[] = {{'a', false, true}, {'-', false, true}, {'+', false, true}, {' ', false, true},
+                {'7', false, false}, {'0', false, false}, {'p', true, false}};
+    for (const auto& [key, alt, refused] : keys)
     {
         wxKeyEvent typed(wxEVT_CHAR);
         typed.m_keyCode = key;
         typed.m_uniChar = key;
+        typed.m_altDown = alt;
         typed.SetEventObject(field);
         EXPECT_EQ(refused, field->GetEventHandler()->ProcessEvent(typed)) << char(key);
     }

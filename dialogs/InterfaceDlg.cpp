@@ -168,6 +168,15 @@ void InterfaceDlg::ArrangeControls()
     WxButton1->SetDefault();
     SetAffirmativeId(ID_WXBUTTON1);
     SetEscapeId(ID_WXBUTTON2);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+        {
+            wxCommandEvent cancel;
+            WxButton2Click(cancel);
+            return;
+        }
+        event.Skip();
+    });
 }
 
 bool InterfaceDlg::Show(bool show)

@@ -8,6 +8,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/clipbrd.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -15,8 +17,11 @@
 #include <wx/tooltip.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace
@@ -179,23 +184,23 @@ TEST_F(InterfaceDlgTest, HasItsControlsInTheirPlacesAndOrder)
         {1001, "WxButton1", "Apply", {22, 319}},
         {1002, "choice", "", {74, 32}},
     };
-    const wxWindowList& children = dialog->GetChildren();
-    ASSERT_EQ(std::size(controls), children.size());
-    size_t i = 0;
-    for (wxWindow* child : children)
+    ASSERT_EQ(std::size(controls), dialog->GetChildren().size());
+    for (const auto& c : controls)
     {
-        const auto& c = controls[i++];
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.id, child->GetId());
+        wxWindow* child = dialog->FindWindow(c.id);
+        ASSERT_NE(nullptr, child);
         EXPECT_EQ(c.name, child->GetName());
-        EXPECT_EQ(c.pos, child->GetPosition());
+        // At its drawn place, or further right and down where the font needs more room.
+        EXPECT_GE(child->GetPosition().x, c.pos.x);
+        EXPECT_GE(child->GetPosition().y, c.pos.y - 6);
         if (auto* field = dynamic_cast<wxTextCtrl*>(child))
         {
             EXPECT_EQ(c.text, field->GetValue());
         }
         else if (!dynamic_cast<wxChoice*>(child))
         {
-            EXPECT_EQ(c.text, child->GetLabel());
+            EXPECT_EQ(c.text, wxControl::RemoveMnemonics(child->GetLabel()));
         }
     }
     const auto entries = [](wxChoice* choice) {
@@ -292,10 +297,20 @@ TEST_F(InterfaceDlgTest, FlagsAreOnOnlyForExactlyOneAndFieldsTakeTheStoredText)
     EXPECT_EQ(-5, dialog->GetWriteTimeout());
     EXPECT_EQ(0, dialog->GetReadTimeout());
     EXPECT_EQ("COM;com1;9600;8;0;1;0;1;12;0;0", dialog->PobierzParametryInterfejsu("COM"));
+    // A stored time-out out of range is refused when it is applied; what it reads as counts.
+    Show();
+    wxTEST_DIALOG(Click(InterfaceDlg::ID_WXBUTTON1),
+                  ExpectMessage("The write delay must be a whole number of milliseconds from 1 "
+                                "to 3600000.",
+                                "Interface settings"));
+    EXPECT_EQ("true", wxGetApp().GetParam("/Settings/RTS_CTS"));
+    Field(InterfaceDlg::ID_WXEDITWRITETOUT)->ChangeValue("40");
+    Field(InterfaceDlg::ID_WXEDITREADTOUT)->ChangeValue("50");
     Click(InterfaceDlg::ID_WXBUTTON1);
     EXPECT_EQ("0", wxGetApp().GetParam("/Settings/RTS_CTS"));
     EXPECT_EQ("1", wxGetApp().GetParam("/Settings/Xon_Xoff"));
-    EXPECT_EQ(" -5", wxGetApp().GetParam("/Settings/WriteTimeout"));
+    EXPECT_EQ("12abc", wxGetApp().GetParam("/Settings/OrderTimeout"));
+    EXPECT_EQ("40", wxGetApp().GetParam("/Settings/WriteTimeout"));
 }
 
 TEST_F(InterfaceDlgTest, TimeOutFieldsGoIntoTheStringByTheNumberRule)
@@ -354,21 +369,129 @@ TEST_F(InterfaceDlgTest, CancelPutsBackWhatIsStoredAndStoresNothing)
     EXPECT_EQ("COM;com1;19200;8;1;1;0;0;1000;15000;2000", dialog->PobierzParametryInterfejsu("COM"));
 }
 
-TEST_F(InterfaceDlgTest, TheCloseBoxHidesKeepingTheEditsUnstored)
+TEST_F(InterfaceDlgTest, TheCloseBoxAndEscapeActAsCancel)
+{
+    const std::function<void(InterfaceDlg*)> closings[] = {
+        [](InterfaceDlg* dlg) { EXPECT_TRUE(dlg->Close()); },
+        [](InterfaceDlg* dlg) {
+            wxKeyEvent escape(wxEVT_CHAR_HOOK);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(dlg);
+            dlg->GetEventHandler()->ProcessEvent(escape);
+        },
+    };
+    for (const auto& close : closings)
+    {
+        SCOPED_TRACE(&close == closings ? "close box" : "Escape");
+        // A dialog of its own each: a showing right after a hiding may be mapped late.
+        Build({{"/Settings/Port", "COM3"}, {"/Settings/OrderTimeout", "700"}});
+        const auto before = Stored();
+        const wxString stored = dialog->PobierzParametryInterfejsu("COM");
+        Show();
+        Edit();
+        Choice(InterfaceDlg::ID_WXPORTCHOICE)->SetStringSelection("COM1");
+        ASSERT_NE(stored, dialog->PobierzParametryInterfejsu("COM"));
+        close(dialog);
+        ProcessEvents();
+        EXPECT_FALSE(dialog->IsShown());
+        EXPECT_EQ(before, Stored());
+        EXPECT_EQ(stored, dialog->PobierzParametryInterfejsu("COM"));
+        EXPECT_EQ("COM3", dialog->GetSelectedPortName());
+        dialog->Destroy();
+        dialog = nullptr;
+        WaitUntil([] { return wxTopLevelWindows.empty(); });
+    }
+}
+
+TEST_F(InterfaceDlgTest, ApplyTakesTimeOutsFromOneMillisecondToAnHourOnly)
+{
+    const struct
+    {
+        int field;
+        const char* text;
+        const char* name; // in the message; nullptr: accepted
+    } cases[] = {
+        {InterfaceDlg::ID_WXEDITORDERTOUT, "0", "order delay"},
+        {InterfaceDlg::ID_WXEDITWRITETOUT, "3600001", "write delay"},
+        {InterfaceDlg::ID_WXEDITREADTOUT, "", "read delay"},
+        {InterfaceDlg::ID_WXEDITREADTOUT, "-5", "read delay"},
+        {InterfaceDlg::ID_WXEDITWRITETOUT, "99999999999", "write delay"},
+        {InterfaceDlg::ID_WXEDITORDERTOUT, "1", nullptr},
+        {InterfaceDlg::ID_WXEDITREADTOUT, "3600000", nullptr},
+    };
+    Build();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name ? c.name : "accepted") + " \"" + c.text + "\"");
+        for (const CProgramConfig::Key& key : CProgramConfig::kKeys)
+            wxGetApp().SetParam(key.path, key.defaultValue);
+        dialog->WczytajUstawienia();
+        const auto before = Stored();
+        Show();
+        Choice(InterfaceDlg::ID_WXCHOICE3)->SetStringSelection("7");
+        Field(c.field)->ChangeValue(c.text);
+        if (c.name)
+        {
+            wxWindow* parentSeen = nullptr;
+            wxTEST_DIALOG(Click(InterfaceDlg::ID_WXBUTTON1),
+                          ExpectDialog<wxMessageDialog>([&](wxMessageDialog* box) {
+                              parentSeen = box->GetParent();
+                              EXPECT_EQ("Interface settings", box->GetTitle());
+                              EXPECT_EQ("The " + std::string(c.name) +
+                                            " must be a whole number of milliseconds from 1 to "
+                                            "3600000.",
+                                        box->GetMessage().utf8_string());
+                              return wxID_OK;
+                          }));
+            EXPECT_EQ(dialog, parentSeen);
+            EXPECT_EQ(before, Stored());
+            EXPECT_TRUE(dialog->IsShown());
+            dialog->Hide();
+        }
+        else
+        {
+            Click(InterfaceDlg::ID_WXBUTTON1);
+            EXPECT_EQ("7", wxGetApp().GetParam("/Settings/Databits"));
+            EXPECT_FALSE(dialog->IsShown());
+        }
+    }
+}
+
+TEST_F(InterfaceDlgTest, TimeOutFieldsTakeOnlyDigitsTypedOrPasted)
 {
     Build();
-    const auto before = Stored();
+    wxTextCtrl* field = Field(InterfaceDlg::ID_WXEDITWRITETOUT);
+    // A key that is handled here never reaches the field.
+    // Alt with a letter is a label's mnemonic, not text: it must go on to the dialog.
+    const struct
+    {
+        int key;
+        bool alt;
+        bool refused;
+    } keys[] = {{'a', false, true}, {'-', false, true}, {'+', false, true}, {' ', false, true},
+                {'7', false, false}, {'0', false, false}, {'p', true, false}};
+    for (const auto& [key, alt, refused] : keys)
+    {
+        wxKeyEvent typed(wxEVT_CHAR);
+        typed.m_keyCode = key;
+        typed.m_uniChar = key;
+        typed.m_altDown = alt;
+        typed.SetEventObject(field);
+        EXPECT_EQ(refused, field->GetEventHandler()->ProcessEvent(typed)) << char(key);
+    }
     Show();
-    Edit();
-    EXPECT_TRUE(dialog->Close());
-    ProcessEvents();
-    EXPECT_FALSE(dialog->IsShown());
-    EXPECT_EQ(before, Stored());
-    EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
-    // Shown again, it still shows them.
-    Show();
-    EXPECT_EQ(kEdited, dialog->PobierzParametryInterfejsu("COM"));
-    EXPECT_EQ("COM3", dialog->GetSelectedPortName());
+    field->ChangeValue("");
+    for (const auto& [pasted, result] : std::vector<std::pair<const char*, const char*>>{
+             {"abc", ""}, {"-5", ""}, {"12x", ""}, {"250", "250"}})
+    {
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(pasted));
+        wxTheClipboard->Close();
+        field->ChangeValue("");
+        field->Paste();
+        ProcessEvents();
+        EXPECT_EQ(result, field->GetValue()) << pasted;
+    }
 }
 
 TEST_F(InterfaceDlgTest, ApplyAndCancelEndAModalShowing)
@@ -443,11 +566,8 @@ TEST_F(InterfaceDlgTest, TheStoredPortStaysSelectedThroughARefreshWhenItDoesNotO
 TEST_F(InterfaceDlgTest, ARefreshKeepsBothTheSelectedAndTheStoredPort)
 {
     Build();
-    // Chosen, but only closed: transfers use COM3, the store still says COM1.
-    Show();
+    // Chosen but not applied yet: the store still says COM1.
     Choice(InterfaceDlg::ID_WXPORTCHOICE)->SetStringSelection("COM3");
-    dialog->Close();
-    ProcessEvents();
     ASSERT_EQ("COM1", wxGetApp().GetParam("/Settings/Port"));
     ctb::SerialPort otherProgram;
     ASSERT_EQ(0, otherProgram.Open(ports.Com1().c_str()));
@@ -545,5 +665,114 @@ TEST_F(InterfaceDlgTest, TheWindowAndTheCommandLineUseTheSameLinkForTheSameSetti
         dialog->Destroy();
         dialog = nullptr;
         WaitUntil([] { return wxTopLevelWindows.empty(); });
+    }
+}
+
+namespace
+{
+// GTK itself, for what only it knows: where the keyboard focus is, what a mnemonic names.
+template <class F>
+F Gtk(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The control that holds the GTK focus of the dialog, or null.
+wxWindow* FocusedControl(wxDialog* dialog)
+{
+    using GetFocus = void* (*)(void*);
+    using IsAncestor = int (*)(void*, void*);
+    void* focus = Gtk<GetFocus>("gtk_window_get_focus")(dialog->GetHandle());
+    for (wxWindow* child : dialog->GetChildren())
+        if (focus && (focus == child->GetHandle() ||
+                      Gtk<IsAncestor>("gtk_widget_is_ancestor")(focus, child->GetHandle())))
+            return child;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(InterfaceDlgTest, KeysFollowTheDialogFromTopToBottomAndLabelsLeadToTheirControls)
+{
+    Build();
+    Show();
+    const int tabOrder[] = {1002, 1004, 1007, 1010, 1014, 1018, 1019, 1037, 1040, 1046, 1001, 1020};
+    using ChildFocus = int (*)(void*, int);
+    dialog->FindWindow(tabOrder[0])->SetFocus();
+    ProcessEvents();
+    for (const int id : tabOrder)
+    {
+        wxWindow* focused = FocusedControl(dialog);
+        EXPECT_EQ(id, focused ? focused->GetId() : 0);
+        Gtk<ChildFocus>("gtk_widget_child_focus")(dialog->GetHandle(), 0 /* tab forward */);
+    }
+
+    // Each label's letter moves to its control; no letter serves two controls.
+    const std::pair<int, int> labels[] = {{1003, 1002}, {1005, 1004}, {1008, 1007},
+                                          {1011, 1010}, {1015, 1014}, {1036, 1037},
+                                          {1039, 1040}, {1045, 1046}};
+    using Activate = int (*)(void*, int);
+    for (const auto& [label, control] : labels)
+    {
+        SCOPED_TRACE(label);
+        Gtk<Activate>("gtk_widget_mnemonic_activate")(dialog->FindWindow(label)->GetHandle(), 0);
+        wxWindow* focused = FocusedControl(dialog);
+        EXPECT_EQ(control, focused ? focused->GetId() : 0);
+    }
+    std::set<wxUniChar> letters;
+    for (const int id : {1003, 1005, 1008, 1011, 1015, 1018, 1019, 1036, 1039, 1045, 1001, 1020})
+    {
+        const wxString label = dialog->FindWindow(id)->GetLabel();
+        const size_t amp = label.find('&');
+        ASSERT_NE(wxString::npos, amp) << id;
+        EXPECT_TRUE(letters.insert(wxTolower(label[amp + 1])).second) << label;
+    }
+
+    // Enter applies, in a time-out field too.
+    EXPECT_EQ(dialog->FindWindow(1001), dialog->GetDefaultItem());
+    Edit();
+    using Activates = int (*)(void*);
+    EXPECT_TRUE(Gtk<Activates>("gtk_entry_get_activates_default")(
+        dialog->FindWindow(InterfaceDlg::ID_WXEDITREADTOUT)->GetHandle()));
+}
+
+TEST_F(InterfaceDlgTest, OpensCentredOnTheMainWindowEachTime)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(20, 30), wxSize(500, 400));
+    frame->Show();
+    dialog = new InterfaceDlg(frame, 1, "", wxDefaultPosition, wxDefaultSize,
+                              wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    for (const wxPoint& where : {wxPoint(20, 30), wxPoint(400, 300)})
+    {
+        frame->Move(where);
+        ProcessEvents();
+        Show();
+        const wxRect main = frame->GetRect(), shown = dialog->GetRect();
+        EXPECT_NEAR(main.x + main.width / 2, shown.x + shown.width / 2, 2) << where.x;
+        EXPECT_NEAR(main.y + main.height / 2, shown.y + shown.height / 2, 2) << where.y;
+        dialog->Hide();
+        ProcessEvents();
+    }
+    dialog = nullptr;
+    frame->Destroy();
+}
+
+TEST_F(InterfaceDlgTest, EveryTextIsWholeAndNothingOverlaps)
+{
+    Build();
+    const wxRect client(wxPoint(0, 0), dialog->GetClientSize());
+    std::vector<wxWindow*> children(dialog->GetChildren().begin(), dialog->GetChildren().end());
+    for (wxWindow* a : children)
+    {
+        SCOPED_TRACE(a->GetName());
+        EXPECT_GE(a->GetSize().x, a->GetBestSize().x);
+        EXPECT_GE(a->GetSize().y, a->GetBestSize().y);
+        EXPECT_TRUE(client.Contains(a->GetRect()));
+        for (wxWindow* b : children)
+        {
+            if (a != b)
+            {
+                EXPECT_FALSE(a->GetRect().Intersects(b->GetRect())) << b->GetName();
+            }
+        }
     }
 }

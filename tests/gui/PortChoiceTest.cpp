@@ -291,13 +291,13 @@ TEST_F(PortChoiceTest, APortSlowToOpenHoldsUpNoOtherAndBringsTheProgressWindow)
             ++gate->othersDone;
         return error;
     });
+    wxPortChoice* choice = nullptr;
     for (const bool again : {false, true})
     {
         SCOPED_TRACE(again ? "probed again" : "built");
         gate->Reset();
         int othersWhenShown = -1;
         wxPoint centre, parentCentre;
-        wxPortChoice* choice = nullptr;
         const ProgressSeen seen = WatchProgress(
             [&] {
                 if (again)
@@ -319,6 +319,7 @@ TEST_F(PortChoiceTest, APortSlowToOpenHoldsUpNoOtherAndBringsTheProgressWindow)
         EXPECT_NEAR(parentCentre.y, centre.y, 2);
         EXPECT_EQ((std::vector<wxString>{"COM2", "COM5", "COM9"}), Entries(choice));
     }
+    gate->Open();
 }
 
 TEST_F(PortChoiceTest, ReprobeAddsPortsThatAppearedInPortOrderKeepingTheSelection)

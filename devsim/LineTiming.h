@@ -57,6 +57,10 @@ public:
     // hang-up mark that is due.
     std::size_t Due(Clock::time_point now, bool& hangUp) const;
     unsigned char* Head();
+    // When the head's next byte came in whole at the PC's end of the line; each after it follows
+    // ByteTime() later.
+    Clock::time_point HeadArrival() const { return HeadStart() + m_byteTime; }
+    Clock::duration ByteTime() const { return m_byteTime; }
     void Sent(std::size_t count, Clock::time_point now);
     // Drops the head piece and everything after it.
     void DropOutbound() { m_out.clear(); }

@@ -260,6 +260,21 @@ void Define(CLI::App& app, Options& o)
            "time, and a request counts as arrived only when its last\n"
            "byte would have come in over such a line (default: no\nimitation).",
            10000000, o.baud);
+    const auto atLeastOne = [](const char* what) {
+        return CLI::Validator(
+            [what](std::string& text) { return std::stoul(text) < 1 ? std::string(what) : std::string(); }, "");
+    };
+    number("--adapter-latency", "MS",
+           "imitate a USB serial adapter between the line and the\n"
+           "PC: what the device sends is held until MS (1 to 255,\n"
+           "as the adapter's latency timer) have passed since the\n"
+           "first byte held, or until --adapter-packet bytes are\n"
+           "held, and then passed on at once (default: no adapter).",
+           255, o.adapterLatencyMs)
+        ->check(atLeastOne("the latency timer runs 1 to 255 ms"));
+    number("--adapter-packet", "N",
+           "the adapter's packet: N bytes held go at once (default\n62, 1 to 4096).", 4096, o.adapterPacket)
+        ->check(atLeastOne("a packet holds 1 byte or more"));
 
     app.option_defaults()->group("Faults (each may be given more than once; they act in every session)");
     fault("--silent-at",

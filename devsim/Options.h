@@ -25,6 +25,8 @@ struct Options
     unsigned long baud = 0;      // 0: no line speed imitated
     unsigned long split = 0;     // 0: replies are not split
     long splitPauseMs = 20;
+    unsigned long adapterLatencyMs = 0; // 0: no USB adapter imitated
+    unsigned long adapterPacket = 62;
     unsigned long burstCount = 8; // --burst-at: the reply this many times in all
     std::vector<Fault> faults;
     std::string logFile;

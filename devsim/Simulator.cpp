@@ -17,7 +17,7 @@
 
 Simulator::Simulator(const Options& options, Log& log, const Storage& storage, Pty& pty)
     : m_options(options), m_log(log), m_storage(storage), m_pty(pty), m_line(options.baud),
-      m_session(*this)
+      m_toPc(pty, options), m_session(*this)
 {
     // Taken over before anyone learns the terminal's path, so that an early stop is clean too.
     sigset_t stop;
@@ -46,6 +46,8 @@ int Simulator::Run()
         earliest(m_line.NextDelivery());
         if (!m_writeBlocked)
             earliest(m_line.NextDue());
+        if (const auto release = m_toPc.NextRelease(); release && !m_writeBlocked)
+            earliest(LineTiming::Wake{*release, true});
 
         pollfd fds[3] = {{m_signals.Get(), POLLIN, 0},
                          {m_pty.WatchFd(), POLLIN, 0},
@@ -101,6 +103,8 @@ int Simulator::Run()
             m_session.OnTimer(then);
         if (!m_hungUp && !m_failed)
             WriteDue(then);
+        if (!m_hungUp && !m_failed)
+            PassOn(then);
         if (m_failed)
             return 1;
         if (m_hungUp)
@@ -167,6 +171,7 @@ void Simulator::EndSession(Clock::time_point now, bool reopened)
     m_log.Info("session: " + std::to_string(m_received) + " bytes received, " + std::to_string(m_sent) +
                " sent");
     m_line.DropOutbound();
+    m_toPc.Drop();
     m_writeBlocked = false;
     // What the PC did not read must not reach whoever opens the port next.
     std::string data;
@@ -392,7 +397,7 @@ void Simulator::WriteDue(Clock::time_point now)
             }
             break;
         }
-        const long written = m_pty.Write(bytes, count);
+        const long written = m_toPc.Write(bytes, count, m_line.HeadArrival(), m_line.ByteTime());
         if (written < 0)
         {
             m_log.Error(std::string("writing the terminal: ") + std::strerror(errno));
@@ -407,13 +412,29 @@ void Simulator::WriteDue(Clock::time_point now)
         }
         m_sent += static_cast<unsigned long>(written);
         m_line.Sent(static_cast<std::size_t>(written), now);
-        if (m_line.OutboundEmpty())
+        if (m_line.OutboundEmpty() && m_toPc.Empty())
             m_listenUntil = Clock::now() + kListen;
     }
 }
 
+void Simulator::PassOn(Clock::time_point now)
+{
+    bool full = false;
+    const long written = m_toPc.Flush(now, full);
+    if (written < 0)
+    {
+        m_log.Error(std::string("writing the terminal: ") + std::strerror(errno));
+        m_failed = true;
+    }
+    m_writeBlocked = m_writeBlocked || full;
+    if (written > 0 && m_line.OutboundEmpty() && m_toPc.Empty())
+        m_listenUntil = Clock::now() + kListen;
+}
+
 void Simulator::HangUp(const std::string& why)
 {
+    // What the adapter holds still reaches the PC, as the replies queued before it do.
+    m_toPc.Drain();
     m_log.Info("hanging up (" + why + "): the terminal is closed");
     m_pty.HangUp();
     m_hungUp = true;

@@ -3,6 +3,7 @@
 #include "devsim/Family.h"
 #include "devsim/Fault.h"
 #include "devsim/LineTiming.h"
+#include "devsim/PcWriter.h"
 #include "devsim/Session.h"
 #include "devsim/UniqueFd.h"
 
@@ -49,6 +50,8 @@ private:
     // is attached to; returns how many it took.
     std::size_t Deliver(const unsigned char* bytes, std::size_t count, Clock::time_point now);
     void WriteDue(Clock::time_point now);
+    // Writes what the adapter, when there is one, has let go by now.
+    void PassOn(Clock::time_point now);
     void HangUp(const std::string& why);
     const Fault* FindFault(Fault::Point point, unsigned long count) const;
     // A burst: bytes count times over.
@@ -59,6 +62,7 @@ private:
     const Storage& m_storage;
     Pty& m_pty;
     LineTiming m_line;
+    PcWriter m_toPc;
     // When what is being handled happened on the line: a byte's arrival, else the wake-up.
     Clock::time_point m_lineNow;
     Session m_session;

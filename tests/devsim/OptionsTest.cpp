@@ -30,7 +30,7 @@ TEST(DevSimOptions, StoreWhatTheLineSays)
 {
     const Parsed p = Parse({"--dir=store", "--demo", "--list-hidden", "--link", "/tmp/l", "--mode", "block",
                             "--ready-after", "0", "--ready-repeat", "3600000", "--last-line", "7", "--baud",
-                            "9600", "--split", "3", "--split-pause", "5", "--burst-count", "2", "--silent-at",
+                            "9600", "--adapter-latency", "16", "--adapter-packet", "64", "--split", "3", "--split-pause", "5", "--burst-count", "2", "--silent-at",
                             "block:2", "--burst-at", "rx:4", "--log", "l.txt", "-vh", "--version"});
     ASSERT_TRUE(p.ok) << p.error;
     const Options& o = p.options;
@@ -42,6 +42,8 @@ TEST(DevSimOptions, StoreWhatTheLineSays)
     EXPECT_EQ(o.readyRepeatMs, 3600000);
     EXPECT_EQ(o.lastLine, 7u);
     EXPECT_EQ(o.baud, 9600u);
+    EXPECT_EQ(o.adapterLatencyMs, 16u);
+    EXPECT_EQ(o.adapterPacket, 64u);
     EXPECT_EQ(o.split, 3u);
     EXPECT_EQ(o.splitPauseMs, 5);
     EXPECT_EQ(o.burstCount, 2u);
@@ -59,6 +61,8 @@ TEST(DevSimOptions, StoreWhatTheLineSays)
     EXPECT_EQ(none.options.mode, Options::Mode::All);
     EXPECT_EQ(none.options.readyAfterMs, 100);
     EXPECT_EQ(none.options.burstCount, 8u);
+    EXPECT_EQ(none.options.adapterLatencyMs, 0u);
+    EXPECT_EQ(none.options.adapterPacket, 62u);
     EXPECT_TRUE(none.options.faults.empty());
 }
 
@@ -80,6 +84,10 @@ TEST(DevSimOptions, RefuseWithOneLineSayingWhy)
          "--last-line: 99999999999999999999999 is too large (at most 1000000000)"},
         {{"--burst-count", "1"}, "--burst-count: a burst is 2 replies or more"},
         {{"--burst-count", "1001"}, "--burst-count: 1001 is too large (at most 1000)"},
+        {{"--adapter-latency", "0"}, "--adapter-latency: the latency timer runs 1 to 255 ms"},
+        {{"--adapter-latency", "256"}, "--adapter-latency: 256 is too large (at most 255)"},
+        {{"--adapter-packet", "0"}, "--adapter-packet: a packet holds 1 byte or more"},
+        {{"--adapter-packet", "4097"}, "--adapter-packet: 4097 is too large (at most 4096)"},
         {{"--burst-at", "tx:3"}, "--burst-at: 'tx:3': tx:N names a byte, not a reply"},
         // The first bad value on the line is the one named.
         {{"--baud", "x", "--mode", "y"}, "--baud: 'x' is not a number"},
@@ -115,7 +123,7 @@ TEST(DevSimOptions, HelpNamesEveryOption)
         const Parsed p = Parse({option});
         EXPECT_EQ(p.error.find("unknown option"), std::string::npos) << option;
     }
-    for (const char* option : {"--dir", "--demo", "--burst-count", "--split-pause", "--log", "--version"})
+    for (const char* option : {"--dir", "--demo", "--adapter-latency", "--adapter-packet", "--burst-count", "--split-pause", "--log", "--version"})
         EXPECT_EQ(named.count(option), 1u) << option;
 }
 } // namespace

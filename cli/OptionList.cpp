@@ -191,6 +191,9 @@ void OptionList::Define()
            "Xon/Xoff flow control; it carries text only, not E1 to\nE4 nor the block bootloader",
            line.xonxoff);
     Flag("--no-xonxoff", kDevice, "no Xon/Xoff flow control", [&line] { line.xonxoff = false; });
+    Flag("--no-low-latency", kDevice,
+         "leave the driver's latency as it is (by default a USB\nadapter is set to answer at once)",
+         [&line] { line.lowLatency = false; });
 
     m_group = "Time-outs in milliseconds, 1 or more (by default as saved)";
     const CLI::Validator ms = Whole(1, 2147483647, "a time in milliseconds (1 to 2147483647)");

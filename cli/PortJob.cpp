@@ -73,6 +73,8 @@ PortJob::PortJob(const Plan& plan, PortPlan& port, OutputBoard& board)
     m_outcome.label = port.label;
     if (const std::optional<PortPath> device = ResolvePortName(port.port))
         m_outcome.device = device->path;
+    if (plan.options.verbose)
+        m_session.SayLatencyOnOpen(port.lowLatencyOff);
 }
 
 void PortJob::Run()

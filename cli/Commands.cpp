@@ -78,7 +78,6 @@ int RunCommand(const CliOptions& options)
         std::vector<std::string> notes;
         ports[i].params = EffectiveInterfaceParams(line, notes);
         ports[i].port = std::string(ports[i].params.port.mb_str(wxConvFile));
-        ports[i].lowLatencyOff = WhyLowLatencyOff(line);
         if (i == 0)
         {
             SaySettingsFileNote(out);

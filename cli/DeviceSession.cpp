@@ -47,11 +47,9 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Ou
 
 void DeviceSession::SayLatencyOnOpen(const std::string& whyOff)
 {
-    // Once: a fetch opens the port for every file, the same way each time.
     m_port.OnOpen([this, whyOff, said = false](const ctb::LowLatencyState& state) mutable {
-        if (!said)
+        if (!std::exchange(said, true))
             m_board.Message("mirolan-cli: " + m_prefix + LowLatencyReport(state, whyOff));
-        said = true;
     });
 }
 

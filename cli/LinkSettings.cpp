@@ -60,11 +60,7 @@ Resolved Resolve(const LineOverrides& given, std::vector<std::string>& notes)
     Put(r, given.orderTimeout, LinkField::OrderTimeout, p.orderTimeout, "--order-timeout");
     Put(r, given.writeTimeout, LinkField::WriteTimeout, p.writeTimeout, "--write-timeout");
     Put(r, given.readTimeout, LinkField::ReadTimeout, p.readTimeout, "--read-timeout");
-    if (given.lowLatency)
-    {
-        p.lowLatency = *given.lowLatency;
-        r.options[static_cast<int>(LinkField::LowLatency)] = "--no-low-latency";
-    }
+    p.lowLatency = given.lowLatency.value_or(p.lowLatency);
     NoteUnused(r, notes);
     return r;
 }
@@ -100,16 +96,6 @@ InterfaceParams EffectiveInterfaceParams(const LineOverrides& overrides,
                                          std::vector<std::string>& notes)
 {
     return Resolve(overrides, notes).params;
-}
-
-std::string WhyLowLatencyOff(const LineOverrides& overrides)
-{
-    std::vector<std::string> notes;
-    const Resolved resolved = Resolve(overrides, notes);
-    if (resolved.params.lowLatency)
-        return {};
-    const std::string& option = resolved.options[static_cast<int>(LinkField::LowLatency)];
-    return option.empty() ? Described(resolved, LinkField::LowLatency) : option;
 }
 
 std::vector<std::string> DescribeSettingSources(const LineOverrides& overrides)

@@ -16,10 +16,6 @@ InterfaceParams SavedInterfaceParams(std::vector<std::string>& notes);
 InterfaceParams EffectiveInterfaceParams(const LineOverrides& overrides,
                                          std::vector<std::string>& notes);
 
-// What turned low latency off: "--no-low-latency", or the settings file and its key; empty when
-// it is on.
-std::string WhyLowLatencyOff(const LineOverrides& overrides);
-
 // The effective line settings and time-outs, one line each, with where each value came from: the
 // option that gave it, the settings file and its key, or the default; for a COM port also where
 // its device came from (environment, settings file or default). For example

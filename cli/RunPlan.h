@@ -40,7 +40,6 @@ struct PortPlan
     std::string port; // as line.port holds it
     std::string label;
     std::string prefix; // "COM5: " in a run on several ports
-    std::string lowLatencyOff; // what turned low latency off, if anything did
     FilePtr trace;
     std::string target; // download: the file
     std::string dir;    // fetch: the folder

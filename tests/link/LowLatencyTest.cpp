@@ -279,3 +279,34 @@ TEST(LowLatencyOnAPseudoTerminal, TheDriverRefusesAndTheLinkWorks)
     // Closed as before: the port opens again.
     EXPECT_EQ(0, port.Connect());
 }
+
+TEST(LatencyTimerFile, IsFoundByTheTerminalsNameOrTheNodeALinkLeadsTo)
+{
+    TempDir root;
+    const std::string sys = root.Path() + "/sys";
+    const ScopedEnv sysfs("MIROLAN_SYSFS_ROOT", sys.c_str());
+    const std::string timer = sys + "/class/tty/ttyUSB3/device/latency_timer";
+    fs::create_directories(fs::path(timer).parent_path());
+    std::ofstream(timer) << "16\n";
+    fs::create_directories(sys + "/class/tty/ttyS0/device"); // a UART: no latency_timer
+    const std::string dev = root.Path() + "/dev";
+    fs::create_directories(dev + "/serial/by-id");
+    std::ofstream(dev + "/ttyUSB3").put('\n');
+    std::ofstream(dev + "/ttyS0").put('\n');
+    fs::create_symlink("../../ttyUSB3", dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0");
+    fs::create_symlink("ttyUSB3", dev + "/mirolan-A1");
+    const struct
+    {
+        std::string path;
+        std::string file;
+    } cases[] = {
+        {dev + "/ttyUSB3", timer},
+        {dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0", timer},
+        {dev + "/mirolan-A1", timer},
+        {dev + "/ttyS0", ""},
+        {dev + "/ttyUSB7", ""}, // not there
+        {"/dev/null", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.file, ctb::LatencyTimerFileOf(c.path)) << c.path;
+}

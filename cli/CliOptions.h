@@ -33,6 +33,7 @@ struct LineOverrides
     std::optional<long> orderTimeout;
     std::optional<long> writeTimeout;
     std::optional<long> readTimeout;
+    std::optional<bool> lowLatency; // only ever false: --no-low-latency
 };
 
 struct CliOptions

@@ -3,6 +3,7 @@
 #include "config/LinkText.h"
 #include "link/ctb/DeviceNames.h"
 #include "link/InterfaceLine.h"
+#include "link/LatencyReport.h"
 #include "link/PortNames.h"
 #include "transfer/Meanings.h"
 
@@ -42,6 +43,14 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Ou
          ": " + DescribeLine(params));
     Note("time-outs: " + DescribeTimeouts(params));
     Note("interface " + FormatInterfaceParams(params).ToStdString());
+}
+
+void DeviceSession::SayLatencyOnOpen(const std::string& whyOff)
+{
+    m_port.OnOpen([this, whyOff, said = false](const ctb::LowLatencyState& state) mutable {
+        if (!std::exchange(said, true))
+            m_board.Message("mirolan-cli: " + m_prefix + LowLatencyReport(state, whyOff));
+    });
 }
 
 std::uint64_t DeviceSession::Moved() const

@@ -49,6 +49,9 @@ public:
     // Why the port could not be opened, in words, with the port and its device.
     std::string OpenFailure() const;
 
+    // Says on the board, at the first open only, what was done for low latency.
+    void SayLatencyOnOpen(const std::string& whyOff);
+
     // A line in the trace, if there is one.
     void Note(const std::string& text);
 

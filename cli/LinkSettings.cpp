@@ -60,6 +60,7 @@ Resolved Resolve(const LineOverrides& given, std::vector<std::string>& notes)
     Put(r, given.orderTimeout, LinkField::OrderTimeout, p.orderTimeout, "--order-timeout");
     Put(r, given.writeTimeout, LinkField::WriteTimeout, p.writeTimeout, "--write-timeout");
     Put(r, given.readTimeout, LinkField::ReadTimeout, p.readTimeout, "--read-timeout");
+    p.lowLatency = given.lowLatency.value_or(p.lowLatency);
     NoteUnused(r, notes);
     return r;
 }

@@ -191,6 +191,8 @@ void OptionList::Define()
            "Xon/Xoff flow control; it carries text only, not E1 to\nE4 nor the block bootloader",
            line.xonxoff);
     Flag("--no-xonxoff", kDevice, "no Xon/Xoff flow control", [&line] { line.xonxoff = false; });
+    Flag("--no-low-latency", kDevice, "leave a USB adapter's latency timer as it is\n(by default: 1 ms)",
+         [&line] { line.lowLatency = false; });
 
     m_group = "Time-outs in milliseconds, 1 or more (by default as saved)";
     const CLI::Validator ms = Whole(1, 2147483647, "a time in milliseconds (1 to 2147483647)");

@@ -2,6 +2,8 @@
 
 #include "cli/OutputCopy.h"
 #include "cli/ProgressDisplay.h"
+#include "config/SettingKeys.h"
+#include "config/UserConfigFile.h"
 #include "files/FileNames.h"
 #include "files/TemporaryFile.h"
 #include "link/PortNames.h"
@@ -73,6 +75,10 @@ PortJob::PortJob(const Plan& plan, PortPlan& port, OutputBoard& board)
     m_outcome.label = port.label;
     if (const std::optional<PortPath> device = ResolvePortName(port.port))
         m_outcome.device = device->path;
+    // Off by the option, else by the settings file: it is on by default.
+    if (plan.options.verbose)
+        m_session.SayLatencyOnOpen(plan.options.line.lowLatency ? "--no-low-latency"
+                                                                : SettingsFileKeyText(keys::kLowLatency));
 }
 
 void PortJob::Run()

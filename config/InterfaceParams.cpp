@@ -26,6 +26,8 @@ wxString FormatInterfaceParams(const InterfaceParams& params)
     };
     for (const std::int32_t number : numbers)
         text += wxString::Format(";%ld", static_cast<long>(number));
+    if (!params.lowLatency)
+        text += ";0";
     return text;
 }
 
@@ -40,10 +42,10 @@ std::optional<InterfaceParams> ParseInterfaceParams(const wxString& text, wxStri
     if (firstSeparator == wxString::npos || text.substr(0, firstSeparator) != kKind)
         return fail("not a serial interface (the first field is not \"COM\")");
 
-    // Fields 2 to 10 end at the next ";"; field 11 is whatever is left.
+    // Fields 2 to 11 end at the next ";"; the last field is whatever is left.
     std::vector<wxString> fields;
     size_t start = firstSeparator + 1;
-    while (static_cast<int>(fields.size()) < kInterfaceParamFields - 2)
+    while (static_cast<int>(fields.size()) < kInterfaceParamFields - 1)
     {
         const size_t end = text.find(';', start);
         if (end == wxString::npos)
@@ -52,7 +54,7 @@ std::optional<InterfaceParams> ParseInterfaceParams(const wxString& text, wxStri
         start = end + 1;
     }
     fields.push_back(text.substr(start));
-    if (static_cast<int>(fields.size()) != kInterfaceParamFields - 1)
+    if (static_cast<int>(fields.size()) < kInterfaceParamFields - 1)
         return fail(wxString::Format("%d fields where %d are needed",
                                      static_cast<int>(fields.size()) + 1, kInterfaceParamFields));
 
@@ -65,5 +67,7 @@ std::optional<InterfaceParams> ParseInterfaceParams(const wxString& text, wxStri
     };
     for (size_t i = 0; i < std::size(numbers); ++i)
         *numbers[i] = NumberFromText(fields[i + 1]);
+    if (static_cast<int>(fields.size()) == kInterfaceParamFields)
+        params.lowLatency = NumberFromText(fields.back()) != 0;
     return params;
 }

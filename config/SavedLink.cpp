@@ -13,6 +13,7 @@ namespace
 const char* const kKeys[kLinkFieldCount] = {
     keys::kPort,    keys::kBaudrate, keys::kDatabits,     keys::kParity,       keys::kStopbit,
     keys::kRtsCts,  keys::kXonXoff,  keys::kOrderTimeout, keys::kWriteTimeout, keys::kReadTimeout,
+    keys::kLowLatency,
 };
 
 std::string Quoted(const wxString& text)
@@ -104,6 +105,7 @@ SavedLink ResolveSavedLink(const SettingReader& read)
     params.orderTimeout = saved.Timeout(LinkField::OrderTimeout, TimeoutKind::Order);
     params.writeTimeout = saved.Timeout(LinkField::WriteTimeout, TimeoutKind::Write);
     params.readTimeout = saved.Timeout(LinkField::ReadTimeout, TimeoutKind::Read);
+    params.lowLatency = saved.Flag(LinkField::LowLatency) == 1;
     return link;
 }
 

@@ -24,8 +24,9 @@ enum class LinkField
     OrderTimeout,
     WriteTimeout,
     ReadTimeout,
+    LowLatency,
 };
-inline constexpr int kLinkFieldCount = 10;
+inline constexpr int kLinkFieldCount = 11;
 
 // The store's key of a field: "/Settings/Baudrate".
 const char* KeyOfLinkField(LinkField field);

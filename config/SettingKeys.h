@@ -18,6 +18,8 @@ inline constexpr char kRtsCts[] = "/Settings/RTS_CTS";
 inline constexpr char kXonXoff[] = "/Settings/Xon_Xoff";
 inline constexpr char kFileFolder[] = "/Settings/FileFolder";
 inline constexpr char kListFolder[] = "/Settings/ListFolder";
+// "0" leaves the driver's latency as it is; no control sets it, a hand-edited file does.
+inline constexpr char kLowLatency[] = "/Settings/LowLatency";
 } // namespace keys
 
 struct SettingKey
@@ -26,7 +28,7 @@ struct SettingKey
     const char* defaultValue;
 };
 
-inline constexpr std::size_t kSettingKeyCount = 13;
+inline constexpr std::size_t kSettingKeyCount = 14;
 
 // In the order the store fills in missing ones. The baud rate default carries the blanks of the
 // dialog's entry, so that a fresh store selects it.
@@ -44,6 +46,7 @@ inline constexpr SettingKey kSettingKeys[kSettingKeyCount] = {
     {keys::kXonXoff, "0"},
     {keys::kFileFolder, "."},
     {keys::kListFolder, "."},
+    {keys::kLowLatency, "1"},
 };
 
 // The default of a key of the table; empty text for any other key.

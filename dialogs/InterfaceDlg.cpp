@@ -293,6 +293,9 @@ wxString InterfaceDlg::PobierzParametryInterfejsu(const wxString& type)
     params.orderTimeout = GetOrderTimeout();
     params.writeTimeout = GetWriteTimeout();
     params.readTimeout = GetReadTimeout();
+    // Hand-edited only: no control of the dialog holds it. No text: the default.
+    const wxString lowLatency = GetSetting(keys::kLowLatency);
+    params.lowLatency = FlagOfText(lowLatency.empty() ? wxString(DefaultOfSetting(keys::kLowLatency)) : lowLatency);
     return FormatInterfaceParams(params);
 }
 

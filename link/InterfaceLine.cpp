@@ -19,5 +19,6 @@ ctb::SerialPort_DCS LineSettingsOf(const InterfaceParams& params)
     dcs.stopbits = ByteOr(params.stopBits, 1);
     dcs.rtscts = params.rtsCts == 1;
     dcs.xonxoff = params.xonXoff == 1;
+    dcs.lowLatency = params.lowLatency;
     return dcs;
 }

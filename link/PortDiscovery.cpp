@@ -22,11 +22,6 @@ std::string RootFrom(const char* variable, const char* fallback)
     return value && *value ? std::string(value) : std::string(fallback);
 }
 
-std::string SysRoot()
-{
-    return RootFrom("MIROLAN_SYSFS_ROOT", "/sys");
-}
-
 std::string DevRoot()
 {
     return RootFrom("MIROLAN_DEV_ROOT", "/dev");
@@ -110,9 +105,14 @@ fs::path Resolved(const fs::path& path)
 }
 } // namespace
 
+std::string SysfsRoot()
+{
+    return RootFrom("MIROLAN_SYSFS_ROOT", "/sys");
+}
+
 std::vector<SerialDevice> DiscoverSerialDevices()
 {
-    const std::string sysRoot = SysRoot();
+    const std::string sysRoot = SysfsRoot();
     const std::string devRoot = DevRoot();
     std::vector<std::tuple<int, long, SerialDevice>> found;
     std::error_code error;

@@ -22,6 +22,9 @@ struct SerialDevice
     std::vector<int> comNumbers;
 };
 
+// The sysfs tree in use: MIROLAN_SYSFS_ROOT when set, else /sys.
+std::string SysfsRoot();
+
 // Sorted by kind (ttyUSB, ttyACM, ttyS), then number.
 std::vector<SerialDevice> DiscoverSerialDevices();
 

@@ -17,7 +17,9 @@ struct PortProbe::Shared
 ctb::OpenError PortProbe::OpenAndClose(const std::string& path)
 {
     ctb::SerialPort port;
-    port.Open(path.c_str());
+    ctb::SerialPort_DCS settings;
+    settings.lowLatency = false; // a look leaves the driver alone
+    port.Open(path.c_str(), &settings);
     const ctb::OpenError error = port.LastOpenError();
     port.Close();
     return error;

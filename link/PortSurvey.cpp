@@ -11,7 +11,9 @@ std::vector<ComPortState> SurveyComPorts()
     {
         const std::optional<PortPath> device = PortDevicePath(number);
         ctb::SerialPort port;
-        port.Open(ctb::PortDeviceName(number));
+        ctb::SerialPort_DCS settings;
+        settings.lowLatency = false; // a look leaves the driver alone
+        port.Open(ctb::PortDeviceName(number), &settings);
         const ctb::OpenError error = port.LastOpenError();
         port.Close();
         states.push_back({number, device ? device->path : std::string(),

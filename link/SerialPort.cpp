@@ -29,7 +29,10 @@ int CSerialPort::Connect()
         m_lastError = port->LastOpenError();
         if (opened < 0)
             return -1;
+        m_latency = port->LowLatency();
         m_port = std::move(port);
+        if (m_opened)
+            m_opened(m_latency);
         return 0;
     }
     catch (...)

@@ -5,6 +5,7 @@
 #include "link/ctb/PortSettings.h"
 #include "link/ctb/SerialPort.h"
 
+#include <functional>
 #include <memory>
 
 // The byte channel over a serial port. The port is held only between Connect and Disconnect.
@@ -46,6 +47,10 @@ public:
     static long LineTimeMs(const ctb::SerialPort_DCS& settings, unsigned long long count);
 
     bool IsConnected() const { return m_port != nullptr; }
+    // What the last Connect that opened the port did for low latency (undone at Disconnect).
+    const ctb::LowLatencyState& LowLatency() const { return m_latency; }
+    // Called on the connecting thread after each Connect that opens the port.
+    void OnOpen(std::function<void(const ctb::LowLatencyState&)> opened) { m_opened = std::move(opened); }
     // Why the last Connect failed (None when it did not).
     ctb::OpenError LastOpenError() const { return m_lastError; }
 
@@ -60,4 +65,6 @@ private:
     ctb::OpenError m_lastError = ctb::OpenError::None;
     bool m_lost = false;
     const LinkStop* m_stop = nullptr;
+    ctb::LowLatencyState m_latency;
+    std::function<void(const ctb::LowLatencyState&)> m_opened;
 };

@@ -4,6 +4,8 @@
 
 namespace ctb
 {
+class SerialInfoCalls;
+
 // Parity codes of SerialPort_DCS::parity.
 enum Parity : std::int32_t
 {
@@ -31,5 +33,9 @@ struct SerialPort_DCS
 
     // Not a line setting: the bound of a write that makes no progress (see kDefaultWriteStallMs).
     unsigned int writeStallMs = kDefaultWriteStallMs;
+    // Nor these: ask the driver for low latency at open, undone at close (LowLatency.h); the
+    // driver calls behind it, null for the system's (tests put theirs).
+    bool lowLatency = true;
+    const SerialInfoCalls* serialInfoCalls = nullptr;
 };
 } // namespace ctb

@@ -106,6 +106,7 @@ int SerialPort::Open(const char* devname, const void* settings)
     m_lastError = OpenError::None;
     m_lastErrno = 0;
     m_path.clear();
+    m_latency = LowLatencyState();
 
     const SerialPort_DCS defaults;
     const SerialPort_DCS& dcs = settings ? *static_cast<const SerialPort_DCS*>(settings) : defaults;
@@ -138,6 +139,13 @@ int SerialPort::Open(const char* devname, const void* settings)
     int lines = TIOCM_DTR | TIOCM_RTS;
     (void)::ioctl(m_fd.get(), TIOCMBIS, &lines);
 
+    // After the line settings: a driver that refuses it leaves the port as good as before.
+    if (dcs.lowLatency)
+    {
+        m_infoCalls = dcs.serialInfoCalls ? dcs.serialInfoCalls : &SystemSerialInfoCalls();
+        m_latency = ApplyLowLatency(m_fd.get(), m_path, *m_infoCalls);
+    }
+
     m_writeStallMs = dcs.writeStallMs;
     m_stalled = false;
     m_lost = false;
@@ -152,6 +160,10 @@ int SerialPort::Close()
     // wait (30 s on a UART); that transfer has failed anyway.
     if (m_stalled)
         ::tcflush(m_fd.get(), TCOFLUSH);
+    // Also after a failure, a stop or a loss: the next user of the adapter gets it as it was.
+    if (m_infoCalls)
+        RestoreLowLatency(m_fd.get(), m_latency, *m_infoCalls);
+    m_infoCalls = nullptr;
     // Otherwise a pseudo-terminal stays locked against other users after we are gone.
     if (m_exclusive)
         ::ioctl(m_fd.get(), TIOCNXCL);

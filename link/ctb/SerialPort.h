@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ctb/IOBase.h"
+#include "link/ctb/LowLatency.h"
 #include "link/ctb/OpenError.h"
 #include "link/ctb/PortSettings.h"
 #include "link/ctb/UniqueFd.h"
@@ -50,6 +51,8 @@ public:
     // Why the last Open failed (None after a success), and the system error behind it.
     OpenError LastOpenError() const { return m_lastError; }
     int LastOpenErrno() const { return m_lastErrno; }
+    // What the last Open did for low latency (nothing asked for before an open).
+    const LowLatencyState& LowLatency() const { return m_latency; }
     // The device path the last Open tried (empty when the name meant no device).
     const std::string& DevicePath() const { return m_path; }
 
@@ -61,6 +64,8 @@ private:
     bool m_stalled = false;    // a write gave up with output still queued
     bool m_lost = false;       // the device went away
     const LinkStop* m_stop = nullptr;
+    LowLatencyState m_latency;
+    const SerialInfoCalls* m_infoCalls = nullptr; // set while m_latency has something to restore
     unsigned int m_writeStallMs = kDefaultWriteStallMs;
     std::string m_path;
     OpenError m_lastError = OpenError::None;

@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"list", "--verbos"}, "unknown option '--verbos' (did you mean '--verbose'?)"},
         BadLine{{"list", "--frobnicate=1"}, "unknown option '--frobnicate'"},
         BadLine{{"list", "--no"},
-                "unknown option '--no' (did you mean '--no-clobber', '--no-rtscts' or '--no-xonxoff'?)"},
+                "unknown option '--no' (did you mean '--no-clobber', '--no-rtscts', '--no-xonxoff' or "
+                "'--no-low-latency'?)"},
         BadLine{{"list", "-x"}, "unknown option '-x'"},
         BadLine{{"list", "-qx"}, "unknown option '-x'"},
         BadLine{{"--frob", "flash"}, "unknown option '--frob'"},

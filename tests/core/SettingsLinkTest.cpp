@@ -42,6 +42,8 @@ std::int32_t ValueOf(const SavedLink& link, LinkField field)
         return p.orderTimeout;
     case LinkField::WriteTimeout:
         return p.writeTimeout;
+    case LinkField::LowLatency:
+        return p.lowLatency ? 1 : 0;
     case LinkField::ReadTimeout:
         break;
     }
@@ -103,6 +105,9 @@ TEST(SavedLink, EachSavedTextGivesTheValueTheWindowUses)
         {LinkField::ReadTimeout, "0", 2000, S::Unusable,
          "the read time-out is not a positive number of milliseconds; using 2000 ms"},
         {LinkField::ReadTimeout, nullptr, 2000, S::NotSaved, ""},
+        {LinkField::LowLatency, nullptr, 1, S::NotSaved, ""},
+        {LinkField::LowLatency, "0", 0, S::Saved, ""},
+        {LinkField::LowLatency, "1", 1, S::Saved, ""},
     };
     for (const auto& c : cases)
     {

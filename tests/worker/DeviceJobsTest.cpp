@@ -243,7 +243,7 @@ TEST_F(DeviceJobs, ASecondInterfaceReplacesTheFirstAndTheProtocolUsesIt)
 TEST_F(DeviceJobs, InterfaceGetsThePortAndLineSettingsOfTheString)
 {
     Post(CZadanie::CMD_SET_INTERFACE, "COM;\\\\.\\com12;19200;7;2;2;1;1;10;20;30");
-    Post(CZadanie::CMD_SET_INTERFACE, "COM;com1;  57600;5;1;1;2;3;10;20;30");
+    Post(CZadanie::CMD_SET_INTERFACE, "COM;com1;  57600;5;1;1;2;3;10;20;30;0");
     Finish();
     ASSERT_TRUE(log->WaitForLine("interface com1 gone"));
     EXPECT_EQ((Lines{"interface \\\\.\\com12 made", "interface \\\\.\\com12 gone",
@@ -257,12 +257,14 @@ TEST_F(DeviceJobs, InterfaceGetsThePortAndLineSettingsOfTheString)
     EXPECT_EQ(2, settings[0].stopbits);
     EXPECT_TRUE(settings[0].rtscts);
     EXPECT_TRUE(settings[0].xonxoff);
+    EXPECT_TRUE(settings[0].lowLatency); // eleven fields: on
     EXPECT_EQ(57600, settings[1].baud);
     EXPECT_EQ(5, settings[1].wordlen);
     EXPECT_EQ(1, settings[1].parity);
     EXPECT_EQ(1, settings[1].stopbits);
     EXPECT_FALSE(settings[1].rtscts); // only exactly 1 turns them on
     EXPECT_FALSE(settings[1].xonxoff);
+    EXPECT_FALSE(settings[1].lowLatency);
 }
 
 TEST_F(DeviceJobs, ProtocolNameIsCaseSensitive)

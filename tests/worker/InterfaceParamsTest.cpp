@@ -97,12 +97,40 @@ TEST(InterfaceParams, ReadsBackWhatItWrites)
     EXPECT_EQ(FormatInterfaceParams(params), FormatInterfaceParams(*back));
 }
 
+TEST(InterfaceParams, LowLatencyIsOffOnlyByATwelfthFieldOfZero)
+{
+    const struct
+    {
+        const char* text;
+        bool lowLatency;
+        std::int32_t readTimeout;
+    } cases[] = {
+        {"COM;com1;9600;8;0;1;0;0;1000;15000;2000", true, 2000},
+        {"COM;com1;9600;8;0;1;0;0;1000;15000;2000;0", false, 2000},
+        {"COM;com1;9600;8;0;1;0;0;1000;15000;2000;1", true, 2000},
+        {"COM;com1;9600;8;0;1;0;0;1000;15000;2000;", false, 2000}, // empty reads as 0
+        {"COM;com1;9600;8;0;1;0;0;1000;15000;2000; 0;x", false, 2000},
+    };
+    for (const auto& c : cases)
+    {
+        const auto params = ParseInterfaceParams(c.text);
+        ASSERT_TRUE(params) << c.text;
+        EXPECT_EQ(c.lowLatency, params->lowLatency) << c.text;
+        EXPECT_EQ(c.readTimeout, params->readTimeout) << c.text;
+        EXPECT_EQ(c.lowLatency, LineSettingsOf(*params).lowLatency) << c.text;
+    }
+    InterfaceParams off = *ParseInterfaceParams("COM;com1;9600;8;0;1;0;0;1000;15000;2000");
+    off.lowLatency = false;
+    EXPECT_EQ("COM;com1;9600;8;0;1;0;0;1000;15000;2000;0", FormatInterfaceParams(off));
+}
+
 TEST(InterfaceParams, TheLastFieldIsTheRestOfTheString)
 {
     const auto params = ParseInterfaceParams("COM;com2;1200;8;0;1;0;0;1;2;3;4;5");
     ASSERT_TRUE(params);
     EXPECT_EQ("com2", params->port);
-    EXPECT_EQ(3, params->readTimeout); // "3;4;5" reads as 3
+    EXPECT_EQ(3, params->readTimeout);
+    EXPECT_TRUE(params->lowLatency); // "4;5", the twelfth field, reads as 4
 }
 
 TEST(InterfaceParams, OnlyACompleteComStringDescribesASerialInterface)

@@ -38,6 +38,12 @@ public:
         m_exited = m_exited || code == CZadanie::CMD_EXIT;
         m_changed.notify_all();
     }
+    bool WaitForReports(std::size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10),
+                                  [this, count] { return m_reports.size() >= count; });
+    }
     std::vector<Ended> WaitForExit()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -72,6 +78,8 @@ TEST(ReportEnd, FileReportsSayHowTheirTransferEndedAndWhatANoShowMeans)
     post(CZadanie::CMD_DOWNLOAD_FILE, "/dl/GOOD.txt");
     post(CZadanie::CMD_DOWNLOAD_FILE, "/dl/LOG.txt");
     ASSERT_TRUE(log->WaitForLine("download Data QL series /dl/LOG.txt 11 33 via com3"));
+    // Lost only once LOG.txt is reported: its download has begun by the line, not ended.
+    ASSERT_TRUE(sink.WaitForReports(2));
     log->LosePort();
     post(CZadanie::CMD_DOWNLOAD_FILE, "/dl/GONE.txt");
     post(CZadanie::CMD_EXIT, "");

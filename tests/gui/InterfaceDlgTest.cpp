@@ -497,11 +497,22 @@ TEST_F(InterfaceDlgTest, TimeOutFieldsTakeOnlyDigitsTypedOrPasted)
 TEST_F(InterfaceDlgTest, ApplyAndCancelEndAModalShowing)
 {
     Build();
+    // Pressed once the dialog is drawn: GTK marks a window shown again when its map event comes
+    // after it was hidden, which no user can be quick enough to cause.
+    bool drawn = false;
+    dialog->Bind(wxEVT_PAINT, [&drawn](wxPaintEvent& event) {
+        drawn = true;
+        event.Skip();
+    });
     for (const int button : {InterfaceDlg::ID_WXBUTTON1, InterfaceDlg::ID_WXBUTTON2})
     {
         SCOPED_TRACE(button);
+        drawn = false;
         // Pressed from inside the modal loop; the timer only keeps a failure from hanging.
-        dialog->CallAfter([this, button] { Click(button); });
+        dialog->CallAfter([this, button, &drawn] {
+            WaitUntil([&drawn] { return drawn; }, std::chrono::seconds(3));
+            Click(button);
+        });
         wxTimer rescue;
         rescue.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { dialog->EndModal(wxID_ABORT); });
         rescue.StartOnce(5000);

@@ -14,14 +14,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 // The process's open files in folder: named ones, and unnamed ones ("FOLDER/#123 (deleted)");
 // or, for a path that is no folder, that file.
 int OpenFiles(pid_t pid, const std::string& path)

@@ -67,6 +67,15 @@ inline bool Has(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+// How many times part occurs in text (overlapping ones too).
+inline std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 // The lines of a trace with the time column taken off ("->    05 ..."); a line whose time column

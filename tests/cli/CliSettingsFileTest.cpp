@@ -14,17 +14,6 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-} // namespace
-
 TEST(CliSettingsFile, AHomeThatCannotBeWrittenLeavesPortsQuiet)
 {
     TempDir root;

@@ -59,6 +59,17 @@ std::string FirstLine(const std::string& file)
 
 // The pseudo-terminal's slave behind a link named ttyUSB0, with the adapter's sysfs folder in a
 // tree of its own.
+// A reply the device has sent comes in whole.
+void ExpectTransferWorks(CSerialPort& port, PtyPair& pty)
+{
+    ASSERT_TRUE(pty.Write("pong"));
+    char bytes[8] = {};
+    char* buffer = bytes;
+    unsigned int length = 4;
+    EXPECT_EQ(0, port.Read(buffer, length, 1000));
+    EXPECT_EQ("pong", std::string(bytes, length));
+}
+
 class LowLatency : public ::testing::Test
 {
 protected:
@@ -91,16 +102,6 @@ protected:
         return std::make_unique<CSerialPort>(wxString(DevicePath()), settings.release());
     }
 
-    // A reply the device has sent comes in whole.
-    static void ExpectTransferWorks(CSerialPort& port, PtyPair& pty)
-    {
-        ASSERT_TRUE(pty.Write("pong"));
-        char bytes[8] = {};
-        char* buffer = bytes;
-        unsigned int length = 4;
-        EXPECT_EQ(0, port.Read(buffer, length, 1000));
-        EXPECT_EQ("pong", std::string(bytes, length));
-    }
 
     TempDir m_root;
     PtyPair m_pty;
@@ -269,12 +270,7 @@ TEST(LowLatencyOnAPseudoTerminal, TheDriverRefusesAndTheLinkWorks)
     EXPECT_EQ(ENOTTY, port.LowLatency().flagError);
     EXPECT_EQ("latency: the driver does not take ASYNC_LOW_LATENCY (a pseudo-terminal)",
               LowLatencyReport(port.LowLatency()));
-    ASSERT_TRUE(pty.Write("pong"));
-    char bytes[8] = {};
-    char* buffer = bytes;
-    unsigned int length = 4;
-    EXPECT_EQ(0, port.Read(buffer, length, 1000));
-    EXPECT_EQ("pong", std::string(bytes, length));
+    ExpectTransferWorks(port, pty);
     port.Disconnect();
     // Closed as before: the port opens again.
     EXPECT_EQ(0, port.Connect());

@@ -130,15 +130,7 @@ void Simulator::OnOpenCloseEvents(Clock::time_point now)
         }
         else if (m_opens > 0 && --m_opens == 0)
         {
-            // Bytes read from here on may be the next session's when the PC has opened the port
-            // again: look for that open first.
-            for (bool event : m_pty.ReadOpenCloseEvents())
-            {
-                m_log.Traffic(event ? "event: open (late)" : "event: close (late)");
-                m_events.push_back(event);
-            }
-            const bool reopened = std::find(m_events.begin(), m_events.end(), true) != m_events.end();
-            EndSession(now, reopened);
+            EndSession(now);
         }
     }
 }
@@ -151,9 +143,22 @@ void Simulator::StartSession(Clock::time_point now)
     m_session.Opened(now);
 }
 
-void Simulator::EndSession(Clock::time_point now, bool reopened)
+bool Simulator::ReopenedSince()
+{
+    for (bool event : m_pty.ReadOpenCloseEvents())
+    {
+        m_log.Traffic(event ? "event: open (late)" : "event: close (late)");
+        m_events.push_back(event);
+    }
+    return std::find(m_events.begin(), m_events.end(), true) != m_events.end();
+}
+
+void Simulator::EndSession(Clock::time_point now)
 {
     ReadPc(now);
+    // Bytes read up to now may be the next session's when the PC has opened the port again: its
+    // open came before them, so it is seen once they are read.
+    const bool reopened = ReopenedSince();
     // An E-memory upload ends with an ETB that the PC sends just before it closes the port.
     if (m_session.AwaitsClosingEtb() && m_line.PeekInbound() == ctl::ETB)
     {

@@ -41,7 +41,10 @@ private:
 
     void OnOpenCloseEvents(Clock::time_point now);
     void StartSession(Clock::time_point now);
-    void EndSession(Clock::time_point now, bool reopened);
+    // Ends the session the PC closed; what it sent is kept only for a session it opened since.
+    void EndSession(Clock::time_point now);
+    // Takes the open and close events that came since the last look; true when an open waits.
+    bool ReopenedSince();
     bool ReadPc(Clock::time_point now);
     // Bytes from the PC, for the session they belong to.
     void TakePcData(const std::string& data, Clock::time_point now);

@@ -22,6 +22,12 @@ const char* OpenErrorText(OpenError error)
         return "line settings refused";
     case OpenError::Lost:
         return kPortLostText;
+    case OpenError::UnknownHost:
+        return "unknown host";
+    case OpenError::Refused:
+        return "connection refused";
+    case OpenError::NoAnswer:
+        return "no answer from the server";
     case OpenError::Other:
         break;
     }

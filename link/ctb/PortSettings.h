@@ -33,6 +33,9 @@ struct SerialPort_DCS
 
     // Not a line setting: the bound of a write that makes no progress (see kDefaultWriteStallMs).
     unsigned int writeStallMs = kDefaultWriteStallMs;
+    // Nor this: how long a network port may take to connect and agree the line settings with
+    // its server (the order time-out).
+    unsigned int openTimeoutMs = 3000;
     // Nor these: ask the driver for low latency at open, undone at close (LowLatency.h); the
     // driver calls behind it, null for the system's (tests put theirs).
     bool lowLatency = true;

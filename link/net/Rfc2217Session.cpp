@@ -1,5 +1,6 @@
 #include "link/net/Rfc2217Session.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace net
@@ -27,8 +28,12 @@ std::size_t Rfc2217Session::Take(const char* input, std::size_t size, char* out)
 void Rfc2217Session::Data(const char* data, std::size_t size)
 {
     // Before the purge's answer it is what the purge drops.
+    constexpr std::size_t kUnkeptMax = 80;
     if (!m_com.Purged())
+    {
+        m_unkept.append(data, std::min(size, kUnkeptMax - m_unkept.size()));
         return;
+    }
     std::memcpy(m_out + m_kept, data, size);
     m_kept += size;
 }

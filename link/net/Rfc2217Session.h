@@ -35,6 +35,9 @@ public:
     // For a time-out: what did not come.
     std::string Missing() const;
     bool Suspended() const { return m_com.Suspended(); }
+    // The first bytes the server sent as data before the purge: a server that closes at once
+    // may have said why ("Port's device already in use").
+    const std::string& Unkept() const { return m_unkept; }
     // "115200 8N1, no flow control".
     std::string Confirmed() const { return m_com.Confirmed(); }
 
@@ -49,6 +52,7 @@ private:
     std::string m_outgoing;
     bool m_asked = false;   // the line settings went out
     bool m_refused = false; // the server said WONT of the COM-PORT-OPTION
+    std::string m_unkept;
     char* m_out = nullptr;
     std::size_t m_kept = 0;
 };

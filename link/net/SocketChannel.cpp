@@ -11,6 +11,23 @@ namespace net
 {
 using ctb::OpenError;
 
+namespace
+{
+// ": \"Port's device already in use\"" for a line of text, else nothing.
+std::string Said(const std::string& unkept)
+{
+    const auto first = unkept.find_first_not_of(" \r\n");
+    const auto last = unkept.find_last_not_of(" \r\n");
+    if (first == std::string::npos)
+        return {};
+    const std::string text = unkept.substr(first, last - first + 1);
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+    return printable && text.size() > 1 ? ": \"" + text + "\"" : std::string();
+}
+} // namespace
+
 bool SocketChannel::Gone()
 {
     lost = true;
@@ -141,7 +158,7 @@ OpenError SocketChannel::Settle(Clock::time_point deadline, int& sysError, std::
     if (lost)
     {
         sysError = ECONNRESET;
-        detail = "the server closed the connection";
+        detail = "the server closed the connection" + Said(telnet->Unkept());
         return OpenError::Lost;
     }
     return OpenError::None;

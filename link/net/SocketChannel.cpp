@@ -269,8 +269,8 @@ int SocketChannel::Write(const char* buffer, unsigned int count, unsigned int ti
         if (got <= 0 || ((got & POLLIN) && !ReceivePending()))
             break;
     }
-    // A slice cut short: the bytes wholly sent count; half of a doubled 0xFF is finished first
-    // thing next time, or the server would read a command.
+    // A slice cut short: the bytes sent count. Half of a doubled 0xFF is finished first thing
+    // next time (or the server would read a command), so that byte counts as sent too.
     std::size_t whole = 0;
     std::size_t onWire = 0;
     while (whole < sliceSize)
@@ -283,7 +283,10 @@ int SocketChannel::Write(const char* buffer, unsigned int count, unsigned int ti
         ++whole;
     }
     if (onWire < sent && telnet)
+    {
         telnet->Outgoing().insert(0, 1, static_cast<char>(telnet::IAC));
+        ++whole;
+    }
     return static_cast<int>(done + whole);
 }
 } // namespace net

@@ -130,7 +130,8 @@ OpenError SocketChannel::Settle(Clock::time_point deadline, int& sysError, std::
         }
         if (!SendQueued())
             break;
-        const int events = WaitFor(fd.get(), POLLIN | (Queued() ? POLLOUT : 0), deadline, StopFd(stop));
+        const short wanted = static_cast<short>(POLLIN | (Queued() ? POLLOUT : 0));
+        const int events = WaitFor(fd.get(), wanted, deadline, StopFd(stop));
         if (events == kStopped)
         {
             sysError = ECANCELED;
@@ -265,7 +266,8 @@ int SocketChannel::Write(const char* buffer, unsigned int count, unsigned int ti
         // there is room.
         const short events = static_cast<short>((pending.size() < kChunk ? POLLIN : 0) |
                                                 (wire.empty() || Suspended() ? 0 : POLLOUT));
-        const int got = Wait(events, std::min(timeLimit, DeadlineAfter(lastProgress, writeStallMs)));
+        const Clock::time_point stall = DeadlineAfter(lastProgress, writeStallMs);
+        const int got = Wait(events, std::min(timeLimit, stall));
         if (got <= 0 || ((got & POLLIN) && !ReceivePending()))
             break;
     }

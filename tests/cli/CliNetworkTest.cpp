@@ -3,6 +3,8 @@
 #include "tests/cli/CliFixture.h"
 #include "tests/support/TcpListener.h"
 
+#include <filesystem>
+
 namespace
 {
 // The label of a port in a run on several: the last part of its path, or of its URL.
@@ -70,4 +72,17 @@ TEST_F(CliDeviceTest, ANetworkPortAndASerialPortInOneRun)
     const std::vector<std::string> notes = LinesFrom(r.err, network + server.Url());
     ASSERT_EQ(1u, notes.size()) << r.err;
     EXPECT_TRUE(Has(notes[0], "line settings")) << notes[0];
+}
+
+// A fetch opens the port for the list and for every file; -v says the network port's notes once.
+TEST_F(CliDeviceTest, VerboseSaysANetworkPortsNotesOnceARun)
+{
+    DevSim behindServer({"--demo"});
+    TcpBridge server(behindServer.SlavePath());
+    std::filesystem::create_directory(WorkPath("out"));
+    const CliResult r = Run({"fetch", "-v", "--dir", WorkPath("out"), "-p", server.Url()});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(4u, FilesIn(WorkPath("out")).size()) << r.err;
+    EXPECT_EQ(0u, Count(r.err, "latency: ")) << r.err;
+    EXPECT_EQ(1u, LinesFrom(r.err, "mirolan-cli: " + server.Url()).size()) << r.err;
 }

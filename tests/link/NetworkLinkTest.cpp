@@ -1,5 +1,6 @@
 // The byte channel to a port on a serial device server: what it waits, what comes through, and a
 // connection that ends.
+#include "link/InterfaceLine.h"
 #include "link/SerialPort.h"
 #include "tests/support/FakePort.h"
 #include "tests/support/TcpListener.h"
@@ -93,4 +94,19 @@ TEST(NetworkLink, NothingListeningIsARefusedConnection)
     EXPECT_EQ(-1, port.Connect());
     EXPECT_FALSE(port.IsConnected());
     EXPECT_EQ(ctb::OpenError::Refused, port.LastOpenError());
+}
+
+// The order time-out bounds a network port's connect and line set-up; one that is no time-out
+// leaves the port's own.
+TEST(NetworkLink, TheOrderTimeOutIsTheOpenTimeOut)
+{
+    const unsigned int ownLimit = ctb::SerialPort_DCS().openTimeoutMs;
+    const std::pair<std::int32_t, unsigned int> cases[] = {
+        {250, 250u}, {1, 1u}, {0, ownLimit}, {-5, ownLimit}};
+    for (const auto& [order, open] : cases)
+    {
+        InterfaceParams params;
+        params.orderTimeout = order;
+        EXPECT_EQ(open, LineSettingsOf(params).openTimeoutMs) << order;
+    }
 }

@@ -1,5 +1,6 @@
 // Writes the seed corpus of every fuzz target into DIR/<target>/ (fuzz/corpus in the repository):
-// the sessions of the protocol, device and settings tests, in each target's input format.
+// the sessions of the protocol, device and settings tests, and a device server's greeting, in
+// each target's input format.
 //   fuzz-seeds DIR
 #include "fuzz/support/ScriptedChannel.h"
 #include "fuzz/support/Wire.h"
@@ -290,6 +291,30 @@ void Device(Corpus& corpus)
                std::string(1, static_cast<char>(noStorage)) + kTime + "C" + kFlushed + kReopen + Pc(Ch(SOH)) + "E9\r" +
                    kTime + Pc(Ch(ETB)));
 }
+
+// What a serial device server sends at connect and in answer to the line settings (as ser2net
+// does, answers out of order), cut into chunks that split IAC sequences.
+void Server(Corpus& corpus)
+{
+    const std::string greeting = "\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x01\xFF\xFE\x01\xFF\xFD\x00\xFF\xFB\x00\xFF\xFD\x2C";
+    const auto sub = [](const std::string& payload) { return "\xFF\xFA\x2C" + payload + "\xFF\xF0"; };
+    const std::string answers = sub("\x6B\x00") + sub(std::string("\x65\x00\x01\xC2\x00", 5)) + sub("\x70\x03") +
+                                sub("\x66\x08") + sub("\x67\x01") + sub("\x68\x01") + sub("\x69\x01");
+    const std::string data = "C\xFF\xFFOK\r\n" + sub("\x6B\x30") + "\x06";
+    const auto chunks = [](const std::string& stream, std::size_t size) {
+        std::string out;
+        for (std::size_t at = 0; at < stream.size(); at += size)
+        {
+            const std::string chunk = stream.substr(at, size);
+            out += static_cast<char>(chunk.size()) + chunk;
+        }
+        return out;
+    };
+    const std::string at115200 = std::string(1, '\x03');
+    corpus.Put("telnet_stream", "whole", at115200 + chunks(greeting + answers + data, 255));
+    corpus.Put("telnet_stream", "split", at115200 + chunks(greeting + answers + data, 3));
+    corpus.Put("telnet_stream", "refused", at115200 + chunks("\xFF\xFC\x2C\xFF\xFE\x2C", 2));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -304,5 +329,6 @@ int main(int argc, char** argv)
     Downloads(corpus);
     Texts(corpus);
     Device(corpus);
+    Server(corpus);
     return 0;
 }

@@ -33,6 +33,9 @@ const Row kRows[] = {
      "absent", true},
     {OpenError::NoAnswer, "no answer", "the server did not answer within the order time-out",
      "absent", true},
+    {OpenError::Unreachable, "host unreachable",
+     "the host cannot be reached from here: check the network and the address in the port's URL",
+     "absent", true},
 };
 
 const Row* Find(OpenError error)

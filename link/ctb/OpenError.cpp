@@ -26,6 +26,8 @@ const char* OpenErrorText(OpenError error)
         return "unknown host";
     case OpenError::Refused:
         return "connection refused";
+    case OpenError::Unreachable:
+        return "host unreachable";
     case OpenError::NoAnswer:
         return "no answer from the server";
     case OpenError::Other:

@@ -17,6 +17,7 @@ enum class OpenError
     UnknownHost,      // a network port's host has no address
     Refused,          // nothing takes connections at a network port's host and port
     NoAnswer,         // a network port's server did not answer in time
+    Unreachable,      // a network port's host cannot be reached from here (no route)
     Other,
 };
 

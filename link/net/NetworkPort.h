@@ -25,7 +25,7 @@ public:
 
     // url: as above. settings: a ctb::SerialPort_DCS*, or null for the defaults. 0 when open,
     // -1 with LastOpenError (UnknownName for a text that is no such URL, UnknownHost, Refused,
-    // NoAnswer, BadSettings) when not.
+    // NoAnswer, Unreachable, BadSettings, Lost) when not.
     int Open(const char* url, const void* settings = nullptr) override;
     int Close() override;
     bool IsOpen() const override;

@@ -76,7 +76,7 @@ int Rank(OpenError error)
         return 3;
     case OpenError::NoAnswer:
         return 2;
-    case OpenError::Absent:
+    case OpenError::Unreachable:
         return 1;
     default:
         return 0;
@@ -95,7 +95,7 @@ OpenError ErrorOfConnect(int error)
     case EHOSTUNREACH:
     case EADDRNOTAVAIL:
     case EAFNOSUPPORT:
-        return OpenError::Absent;
+        return OpenError::Unreachable;
     default:
         return OpenError::Other;
     }

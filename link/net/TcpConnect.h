@@ -19,8 +19,8 @@ struct Connection
 
 // Resolves host (a name or an address) and connects to each of its addresses in turn, all
 // before deadline; a raised stop ends it at once (Other, ECANCELED). UnknownHost for a name with
-// no address, Refused when nothing listens there, NoAnswer when the time ran out, Absent when
-// no way leads to the host.
+// no address, Refused when nothing listens there, NoAnswer when the time ran out, Unreachable
+// when no way leads to the host.
 Connection TcpConnect(const std::string& host, unsigned short port, Clock::time_point deadline,
                       int stopFd);
 } // namespace net

@@ -158,6 +158,10 @@ TEST(TransferCore, APortThatCannotBeOpenedIsUnavailableWithItsReason)
          where + "the host name does not resolve; check the name in the port's URL"},
         {refusing, ctb::OpenError::NoAnswer, "", ctb::OpenError::NoAnswer, "COM8 no answer",
          where + "the server did not answer within the order time-out"},
+        {refusing, ctb::OpenError::Unreachable, "", ctb::OpenError::Unreachable,
+         "COM8 host unreachable",
+         where + "the host cannot be reached from here: check the network and the address in "
+                 "the port's URL"},
         {refusing, ctb::OpenError::BadSettings, "the server set 9600 baud, not 115200",
          ctb::OpenError::BadSettings, "COM8 refused",
          where + "line settings refused (the server set 9600 baud, not 115200)"},

@@ -42,7 +42,8 @@ public:
     // for, and by the allowance); length becomes the count received.
     int Read(char*& buffer, unsigned int& length, long timeout) override;
     wxString GetInterfaceName() override;
-    bool PortLost() override { return m_lost; }
+    // Asks the port again: a connection can be seen closed after the last read.
+    bool PortLost() override { return m_lost || (m_port && m_port->Lost()); }
     // Drops what has arrived (quietMs 0), or waits for quietMs of silence (at most four times
     // that in all), the port's allowance added to each: a device that never stops talking holds
     // the next request back no longer. A byte bound each way besides. Not connected: nothing.

@@ -142,7 +142,7 @@ void NetworkPort::WatchStop(const LinkStop* stop)
 
 bool NetworkPort::Lost() const
 {
-    return m_state->channel.lost;
+    return m_state->channel.lost || m_state->channel.PeerClosed();
 }
 
 ctb::OpenError NetworkPort::LastOpenError() const

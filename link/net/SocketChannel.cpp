@@ -34,6 +34,14 @@ bool SocketChannel::Gone()
     return false;
 }
 
+bool SocketChannel::PeerClosed() const
+{
+    if (!fd)
+        return false;
+    pollfd p{fd.get(), POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void SocketChannel::Close()
 {
     if (fd)

@@ -38,6 +38,10 @@ struct SocketChannel
     ctb::OpenError Settle(Clock::time_point deadline, int& sysError, std::string& detail);
     // Shuts the connection down and forgets it.
     void Close();
+    // The server has closed or reset the connection, seen without waiting: a server that says
+    // why in text and hangs up ("Port's device already in use") is a lost port, not a device
+    // that answered wrongly.
+    bool PeerClosed() const;
 
 private:
     bool Queued() const { return telnet && telnet->HasOutgoing(); }

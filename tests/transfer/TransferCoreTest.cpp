@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <functional>
 
@@ -212,5 +214,31 @@ TEST(TransferCore, AConnectionClosedMidTransferIsALostPort)
     EXPECT_EQ(TransferEnd::PortLost, outcome.end);
     EXPECT_EQ(ctb::OpenError::None, outcome.openError);
     EXPECT_EQ(ctb::kPortLostText, StatusText(outcome));
+}
+// ser2net answers a connection to a device it cannot open with a line of text and hangs up: the
+// text is no reply of the device's, and the port is gone however little of it was read.
+TEST(TransferCore, AServerThatSaysWhyAndHangsUpIsALostPort)
+{
+    TcpListener server;
+    CSerialPort port(server.Url(), new ctb::SerialPort_DCS());
+    ScriptedProtocol protocol;
+    protocol.SetInterface(&port);
+    ASSERT_EQ(0, port.Connect());
+    {
+        files::UniqueFd peer = server.Accept(std::chrono::seconds(2));
+        ASSERT_TRUE(peer);
+        const char kText[] = "Port's device already in use\r\n";
+        ASSERT_EQ(static_cast<ssize_t>(sizeof kText - 1), ::write(peer.get(), kText, sizeof kText - 1));
+    }
+    protocol.result = UPLOAD_SOH_ERROR;
+    protocol.during = [&port] {
+        char bytes[2] = {0x01, 0};
+        char* buffer = bytes;
+        unsigned int length = 1;
+        port.SendAndRead(buffer, length, 1, 2000, 0);
+        EXPECT_EQ(1u, length);
+    };
+    const TransferOutcome outcome = Transfer(protocol).Upload("E2", "/img", 1, 1, 10);
+    EXPECT_EQ(TransferEnd::PortLost, outcome.end);
 }
 } // namespace

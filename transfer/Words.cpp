@@ -1,6 +1,8 @@
 #include "transfer/Words.h"
 
+#include "link/PortFactory.h"
 #include "link/ctb/DeviceNames.h"
+#include "link/net/PortUrl.h"
 #include "protocol/DeviceText.h"
 #include "transfer/Meanings.h"
 #include "transfer/OpenErrorWords.h"
@@ -58,7 +60,9 @@ std::string Meaning(const TransferOutcome& outcome)
     {
     case TransferEnd::Ok: return {};
     case TransferEnd::Unavailable: return UnavailableMeaning(outcome);
-    case TransferEnd::PortLost: return kPortLostMeaning;
+    case TransferEnd::PortLost:
+        return net::IsNetworkPortName(PortTarget(outcome.port)) ? kConnectionLostMeaning
+                                                                : kPortLostMeaning;
     // Each face says it with what it knows of the request.
     case TransferEnd::NothingSent: return {};
     case TransferEnd::Failed: break;

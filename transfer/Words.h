@@ -33,4 +33,8 @@ std::string FilesSavedText(std::size_t count, const std::string& folder);
 // The lost port's meaning.
 inline constexpr const char kPortLostMeaning[] =
     "The device or its adapter disappeared during the transfer; plug it in and try again.";
+// The same for a port on a serial device server: nothing was unplugged that the user can see.
+inline constexpr const char kConnectionLostMeaning[] =
+    "The connection to the serial device server closed during the transfer; check the server and "
+    "the network, and try again.";
 inline constexpr const char kNothingListed[] = "No files listed: the device sent nothing";

@@ -214,6 +214,8 @@ TEST(TransferCore, AConnectionClosedMidTransferIsALostPort)
     EXPECT_EQ(TransferEnd::PortLost, outcome.end);
     EXPECT_EQ(ctb::OpenError::None, outcome.openError);
     EXPECT_EQ(ctb::kPortLostText, StatusText(outcome));
+    // No adapter to plug in: the words name the server.
+    EXPECT_EQ(0u, Sentence(outcome).rfind(kConnectionLostMeaning, 0)) << Sentence(outcome);
 }
 // ser2net answers a connection to a device it cannot open with a line of text and hangs up: the
 // text is no reply of the device's, and the port is gone however little of it was read.

@@ -14,6 +14,9 @@ enum class OpenError
     BadSettings,      // the device refused a line setting, or a setting is out of range
     Lost,             // it hung up while being opened: the other side of a pseudo-terminal is
                       // gone, or the device went away
+    UnknownHost,      // a network port's host has no address
+    Refused,          // nothing takes connections at a network port's host and port
+    NoAnswer,         // a network port's server did not answer in time
     Other,
 };
 

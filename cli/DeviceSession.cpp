@@ -1,7 +1,6 @@
 #include "cli/DeviceSession.h"
 
 #include "config/LinkText.h"
-#include "link/ctb/DeviceNames.h"
 #include "link/InterfaceLine.h"
 #include "link/LatencyReport.h"
 #include "link/PortNames.h"
@@ -47,9 +46,10 @@ DeviceSession::DeviceSession(const InterfaceParams& params, std::FILE* trace, Ou
 
 void DeviceSession::SayLatencyOnOpen(const std::string& whyOff)
 {
-    m_port.OnOpen([this, whyOff, said = false](const ctb::LowLatencyState& state) mutable {
+    m_port.OnOpen([this, whyOff, said = false](const CSerialPort& port) mutable {
         if (!std::exchange(said, true))
-            m_board.Message("mirolan-cli: " + m_prefix + LowLatencyReport(state, whyOff));
+            for (const std::string& line : OpenReport(port, whyOff))
+                m_board.Message("mirolan-cli: " + m_prefix + line);
     });
 }
 
@@ -94,12 +94,8 @@ void DeviceSession::EndTransfer(bool succeeded, std::optional<std::uint64_t> byt
 
 std::string DeviceSession::OpenFailure() const
 {
-    const std::string port(m_params.port.mb_str(wxConvFile));
-    const std::optional<PortPath> device = ResolvePortName(port);
-    std::string where = device ? device->path : std::string();
-    if (device && device->source != PortPathSource::Table && device->source != PortPathSource::AsGiven)
-        where += ", from " + DescribePortPathSource(ctb::PortNumberOf(port), device->source);
-    return OpenFailureText(PortLabel(m_params.port), where, m_port.LastOpenError());
+    return PortOpenFailure(std::string(m_params.port.mb_str(wxConvFile)), m_port.LastOpenError(),
+                           m_port.LastOpenDetail());
 }
 
 void DeviceSession::Note(const std::string& text)

@@ -49,7 +49,8 @@ public:
     // Why the port could not be opened, in words, with the port and its device.
     std::string OpenFailure() const;
 
-    // Says on the board, at the first open only, what was done for low latency.
+    // Says on the board, at the first open only, what was done for low latency (a network
+    // port: its own notes).
     void SayLatencyOnOpen(const std::string& whyOff);
 
     // A line in the trace, if there is one.

@@ -170,8 +170,8 @@ void OptionList::Define()
     // What is not given is what the window has saved, else the window's default (-v says which).
     m_group = "Port and line (by default as the window has saved them)";
     Value("-p,--port", kDevice, "PORT",
-          "COM1 ... COM16, a device path (/dev/ttyUSB0), a serial\n"
-          "device's name under /dev (ttyUSB0, pts/3) or a\n/dev/serial/by-id link's name",
+          "COM1 ... COM16, a device path (/dev/ttyUSB0), a serial\ndevice's name under /dev (ttyUSB0, "
+          "pts/3), a\n/dev/serial/by-id link's name, or a serial device\nserver's port: rfc2217://HOST:PORT, socket://HOST:PORT",
           [this](const std::string& text) { StorePorts(text); });
     Value("-b,--baud", kDevice, "RATE", "bits per second (50 to 4000000)",
           [&line](const std::string& text) { line.baud = std::stol(text); })

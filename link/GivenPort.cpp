@@ -2,11 +2,18 @@
 
 #include "link/PortDiscovery.h"
 #include "link/ctb/DeviceNames.h"
+#include "link/net/PortUrl.h"
 
 #include <filesystem>
 
 std::string GivenPort(const std::string& text, std::string& refusal)
 {
+    // A well-formed URL holds no ';'.
+    if (net::IsNetworkPortName(text))
+    {
+        const std::optional<net::PortUrl> url = net::ParsePortUrl(text, refusal);
+        return url ? net::PortUrlText(*url) : std::string();
+    }
     // The port travels in the interface parameter string, where ';' separates the fields.
     if (text.find(';') != std::string::npos)
     {
@@ -28,10 +35,25 @@ std::string GivenPort(const std::string& text, std::string& refusal)
     return path;
 }
 
+namespace
+{
+// The URL in the form a user wrote, its scheme in lower case; empty for any other text.
+std::string UrlText(const std::string& text)
+{
+    std::string refusal;
+    const std::optional<net::PortUrl> url =
+        net::IsNetworkPortName(text) ? net::ParsePortUrl(text, refusal) : std::nullopt;
+    return url ? net::PortUrlText(*url) : std::string();
+}
+} // namespace
+
 bool SamePort(const std::string& a, const std::string& b)
 {
     if (a == b)
         return true;
+    const std::string urlA = UrlText(a);
+    if (!urlA.empty())
+        return urlA == UrlText(b);
     std::error_code error;
     return !a.empty() && !b.empty() && a[0] == '/' && b[0] == '/' &&
            std::filesystem::equivalent(a, b, error);

@@ -20,5 +20,8 @@ ctb::SerialPort_DCS LineSettingsOf(const InterfaceParams& params)
     dcs.rtscts = params.rtsCts == 1;
     dcs.xonxoff = params.xonXoff == 1;
     dcs.lowLatency = params.lowLatency;
+    // A network port's connect and its line's agreement are the first answer the order waits for.
+    if (params.orderTimeout > 0)
+        dcs.openTimeoutMs = static_cast<unsigned int>(params.orderTimeout);
     return dcs;
 }

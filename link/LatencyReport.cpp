@@ -1,5 +1,7 @@
 #include "link/LatencyReport.h"
 
+#include "link/SerialPort.h"
+
 #include <cstring>
 
 namespace
@@ -52,4 +54,11 @@ std::string LowLatencyReport(const ctb::LowLatencyState& state, const std::strin
     if (state.Changed())
         text += " (restored on close)";
     return text;
+}
+
+std::vector<std::string> OpenReport(const CSerialPort& port, const std::string& whyOff)
+{
+    if (port.IsNetwork())
+        return port.OpenNotes();
+    return {LowLatencyReport(port.LowLatency(), whyOff)};
 }

@@ -6,8 +6,9 @@
 #include <wx/choice.h>
 
 // The drop-down list of the serial ports present: "COM1" ... "COM16", as far as each could be
-// opened when the list was made (when it is created, and again on Reprobe). The ports are tried
-// all at once; a progress window shows only when that takes long.
+// opened when the list was made (when it is created, and again on Reprobe; a port pointed at a
+// serial device server by a short connect). The ports are tried all at once; a progress window
+// shows only when that takes long.
 class wxPortChoice : public wxChoice
 {
 public:
@@ -26,8 +27,8 @@ public:
     wxString GetPortString();
     // Also names the device behind the selected port in the tooltip.
     void SetSelection(int n) override;
-    // The tooltip's text for port n: its device path, and the product and serial number of the
-    // device where they are known.
+    // The tooltip's text for port n: its device path (or network port's URL), and the product
+    // and serial number of the device where they are known.
     static wxString DescribePort(int n);
 
     // How each port is tried from now on; null for the real way. For tests: a port that takes

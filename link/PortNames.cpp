@@ -2,6 +2,7 @@
 
 #include "config/UserConfigFile.h"
 #include "link/ctb/DeviceNames.h"
+#include "link/net/PortUrl.h"
 
 #include <cstdlib>
 
@@ -18,7 +19,8 @@ std::string Trimmed(const std::string& text)
 
 std::string AsDevicePath(const std::string& value)
 {
-    return value[0] == '/' ? value : "/dev/" + value;
+    // A network port's URL is no name under /dev.
+    return value[0] == '/' || net::IsNetworkPortName(value) ? value : "/dev/" + value;
 }
 
 std::string SettingKey(int port)
@@ -61,7 +63,7 @@ std::optional<PortPath> PortDevicePath(int port)
 
 std::optional<PortPath> ResolvePortName(const std::string& name)
 {
-    if (!name.empty() && name[0] == '/')
+    if ((!name.empty() && name[0] == '/') || net::IsNetworkPortName(name))
         return PortPath{name, PortPathSource::AsGiven};
     return PortDevicePath(ctb::PortNumberOf(name));
 }

@@ -14,14 +14,16 @@
 //
 // The user can point port n elsewhere with the setting "/Ports/COMn" of the configuration file,
 // and the environment variable MIROLAN_COMn wins over both. A value that does not start with "/"
-// is a name under /dev ("ttyUSB0", "serial/by-id/..."); blank values count as unset.
+// is a name under /dev ("ttyUSB0", "serial/by-id/..."), unless it is a network port's URL
+// ("rfc2217://host:7001", "socket://host:4001"), which stands as it is; blank values count as
+// unset.
 
 enum class PortPathSource
 {
     Table,       // the table above
     UserSetting, // "/Ports/COMn" in the configuration file
     Environment, // MIROLAN_COMn
-    AsGiven,     // the name was a device path already
+    AsGiven,     // the name was a device path (or a network port's URL) already
 };
 
 struct PortPath
@@ -37,13 +39,13 @@ std::string DefaultPortDevicePath(int port);
 std::optional<PortPath> PortDevicePath(int port);
 
 // The device a name stands for: a port name ("com3", "\\.\com12", "COM3") goes through
-// PortDevicePath, an absolute path ("/dev/ttyUSB0") is taken as itself. Nothing for any other
-// text.
+// PortDevicePath, an absolute path ("/dev/ttyUSB0") or a network port's URL is taken as itself.
+// Nothing for any other text.
 std::optional<PortPath> ResolvePortName(const std::string& name);
 
-// "COM1 = /dev/ttyS0" for a port name, with where its device came from in source: "device by
-// default", "device from environment MIROLAN_COM1" or "device from settings file ..., key
-// /Ports/COM1". Any other name as given, source left as it is.
+// "COM1 = /dev/ttyS0" ("COM3 = rfc2217://host:7001") for a port name, with where its device
+// came from in source: "device by default", "device from environment MIROLAN_COM1" or "device
+// from settings file ..., key /Ports/COM1". Any other name as given, source left as it is.
 std::string DescribePortDevice(const std::string& name, std::string& source);
 
 // "COM3" for a port name, the path itself for a device path.

@@ -1,6 +1,6 @@
 #include "link/PortProbe.h"
 
-#include "link/ctb/SerialPort.h"
+#include "link/PortFactory.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -16,13 +16,7 @@ struct PortProbe::Shared
 
 ctb::OpenError PortProbe::OpenAndClose(const std::string& path)
 {
-    ctb::SerialPort port;
-    ctb::SerialPort_DCS settings;
-    settings.lowLatency = false; // a look leaves the driver alone
-    port.Open(path.c_str(), &settings);
-    const ctb::OpenError error = port.LastOpenError();
-    port.Close();
-    return error;
+    return ProbePort(path);
 }
 
 PortProbe::PortProbe(const std::vector<std::string>& paths, Opener opener)

@@ -20,7 +20,7 @@ public:
     // Tries one device and leaves it closed again; why it did not open (None when it did).
     using Opener = std::function<ctb::OpenError(const std::string& path)>;
 
-    // Opens with the kit's defaults and closes at once.
+    // Opens with the kit's defaults and closes at once; a network port by a short connect.
     static ctb::OpenError OpenAndClose(const std::string& path);
 
     // Starts trying every path; an empty path answers UnknownName at once.

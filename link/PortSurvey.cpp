@@ -1,8 +1,8 @@
 #include "link/PortSurvey.h"
 
+#include "link/PortFactory.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
-#include "link/ctb/SerialPort.h"
 
 std::vector<ComPortState> SurveyComPorts()
 {
@@ -10,12 +10,7 @@ std::vector<ComPortState> SurveyComPorts()
     for (int number = 1; number <= ctb::kPortCount; ++number)
     {
         const std::optional<PortPath> device = PortDevicePath(number);
-        ctb::SerialPort port;
-        ctb::SerialPort_DCS settings;
-        settings.lowLatency = false; // a look leaves the driver alone
-        port.Open(ctb::PortDeviceName(number), &settings);
-        const ctb::OpenError error = port.LastOpenError();
-        port.Close();
+        const ctb::OpenError error = ProbePort(PortTarget(ctb::PortDeviceName(number)));
         states.push_back({number, device ? device->path : std::string(),
                           device ? DescribePortPathSource(number, device->source) : std::string(),
                           error});

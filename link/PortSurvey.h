@@ -10,12 +10,13 @@
 struct ComPortState
 {
     int number;         // 1 to 16
-    std::string device; // the device path it stands for; empty when none
+    std::string device; // the device path or network port URL it stands for; empty when none
     std::string source; // where that came from, in people's words ("default", "setting ...")
     ctb::OpenError error; // None when it opened
 };
 
-// Each port is opened with the kit's defaults and closed at once, as the window's port list probes.
+// Each port is opened with the kit's defaults and closed at once, as the window's port list probes
+// (a network port: connected to and closed).
 std::vector<ComPortState> SurveyComPorts();
 
 // "COM5, COM6".

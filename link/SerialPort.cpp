@@ -1,10 +1,14 @@
 #include "link/SerialPort.h"
 
+#include "link/PortFactory.h"
+#include "link/net/PortUrl.h"
+
 #include <algorithm>
 #include <climits>
 
-CSerialPort::CSerialPort(wxString name, ctb::SerialPort_DCS* settings)
-    : m_name(std::move(name)), m_settings(settings)
+CSerialPort::CSerialPort(wxString name, ctb::SerialPort_DCS* settings, PortMaker makePort)
+    : m_makePort(makePort ? std::move(makePort) : PortMaker(MakePort)), m_name(std::move(name)),
+      m_settings(settings)
 {
 }
 
@@ -19,20 +23,25 @@ int CSerialPort::Connect()
         return 0;
     m_lost = false;
     m_lastError = ctb::OpenError::Other;
+    m_lastDetail.clear();
     try
     {
-        auto port = std::make_unique<ctb::SerialPort>();
-        port->WatchStop(m_stop);
-        // A device path is a file name; the port names are plain ASCII either way.
+        // A device path is a file name; the port names and URLs are plain ASCII either way.
         const wxScopedCharBuffer name = m_name.mb_str(wxConvFile);
-        const int opened = port->Open(name.data() ? name.data() : "", m_settings.get());
+        const std::string target = PortTarget(name.data() ? name.data() : "");
+        std::unique_ptr<ctb::Port> port = m_makePort(target);
+        port->WatchStop(m_stop);
+        const int opened = port->Open(target.c_str(), m_settings.get());
         m_lastError = port->LastOpenError();
+        m_lastDetail = port->LastOpenDetail();
         if (opened < 0)
             return -1;
         m_latency = port->LowLatency();
+        m_notes = port->OpenNotes();
+        m_network = net::IsNetworkPortName(target);
         m_port = std::move(port);
         if (m_opened)
-            m_opened(m_latency);
+            m_opened(*this);
         return 0;
     }
     catch (...)
@@ -81,6 +90,7 @@ unsigned int CSerialPort::ReadInto(char* buffer, unsigned int wanted, long timeo
     {
         const ctb::SerialPort_DCS defaults;
         ms += static_cast<unsigned long long>(LineTimeMs(m_settings ? *m_settings : defaults, lineBytes));
+        ms += m_port->AllowanceMs();
     }
     const int got = m_port->Readv(buffer, wanted, static_cast<unsigned int>(std::min<unsigned long long>(ms, UINT_MAX)));
     m_lost = m_lost || m_port->Lost();
@@ -143,9 +153,12 @@ std::uint64_t CSerialPort::DiscardInput(long quietMs)
         dropped = m_port->DiscardInput(0, 0, kMaxQueued);
     else
     {
-        const long quiet = std::min<long>(quietMs, UINT_MAX / kQuietRounds);
-        dropped = m_port->DiscardInput(static_cast<unsigned int>(quiet),
-                                       static_cast<unsigned int>(quiet * kQuietRounds), kMaxLate);
+        // Silence on the device's line reaches us only after the way back from it.
+        const long allowance = std::min<long>(m_port->AllowanceMs(), UINT_MAX / 2);
+        const long quiet = std::min<long>(quietMs, (UINT_MAX / 2 - allowance) / kQuietRounds);
+        dropped = m_port->DiscardInput(static_cast<unsigned int>(quiet + allowance),
+                                       static_cast<unsigned int>(quiet * kQuietRounds + allowance),
+                                       kMaxLate);
     }
     m_lost = m_lost || m_port->Lost();
     return dropped;

@@ -1,5 +1,7 @@
 #include "transfer/Meanings.h"
 
+#include "link/PortNames.h"
+#include "link/ctb/DeviceNames.h"
 #include "protocol/ResultCodes.h"
 #include "transfer/OpenErrorWords.h"
 
@@ -55,11 +57,22 @@ std::string DownloadResultMeaning(int result)
 }
 
 std::string OpenFailureText(const std::string& port, const std::string& device,
-                            ctb::OpenError error)
+                            ctb::OpenError error, const std::string& detail)
 {
     std::string text = port;
     if (!device.empty() && device != port)
         text += " (" + device + ")";
     text += ": ";
-    return text + OpenAdvice(error);
+    text += OpenAdvice(error);
+    return detail.empty() ? text : text + " (" + detail + ")";
+}
+
+std::string PortOpenFailure(const std::string& port, ctb::OpenError error,
+                            const std::string& detail)
+{
+    const std::optional<PortPath> device = ResolvePortName(port);
+    std::string where = device ? device->path : std::string();
+    if (device && device->source != PortPathSource::Table && device->source != PortPathSource::AsGiven)
+        where += ", from " + DescribePortPathSource(ctb::PortNumberOf(port), device->source);
+    return OpenFailureText(PortLabel(wxString(port.c_str(), wxConvFile)), where, error, detail);
 }

@@ -10,6 +10,7 @@ struct Row
     const char* status;
     const char* advice;    // null: the kit's own description
     const char* portState; // null: the kit's own description
+    bool sentence = false;  // the window says the advice too: the status word leaves it open
 };
 
 const Row kRows[] = {
@@ -23,6 +24,15 @@ const Row kRows[] = {
      "not permitted"},
     // Went away as it was opened, or as it was probed.
     {OpenError::Lost, ctb::kPortLostText, nullptr, "absent"},
+    // A network port: the server, not a device, is what the user looks at.
+    {OpenError::UnknownHost, "unknown host",
+     "the host name does not resolve; check the name in the port's URL", nullptr, true},
+    {OpenError::Refused, "connection refused",
+     "the server refused the connection: is the serial device server running, and is that its "
+     "port?",
+     "absent", true},
+    {OpenError::NoAnswer, "no answer", "the server did not answer within the order time-out",
+     "absent", true},
 };
 
 const Row* Find(OpenError error)
@@ -50,4 +60,10 @@ const char* PortStateWord(OpenError error)
 {
     const Row* row = Find(error);
     return row && row->portState ? row->portState : ctb::OpenErrorText(error);
+}
+
+bool OpenAdviceSaid(OpenError error)
+{
+    const Row* row = Find(error);
+    return row && row->sentence;
 }

@@ -11,3 +11,6 @@ const char* OpenStatusWord(ctb::OpenError error);
 const char* OpenAdvice(ctb::OpenError error);
 // The state column of mirolan-cli ports: "present", "busy".
 const char* PortStateWord(ctb::OpenError error);
+// True where the window says the advice in a sentence besides the status word: a network port's
+// reasons, which a short word leaves open.
+bool OpenAdviceSaid(ctb::OpenError error);

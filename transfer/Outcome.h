@@ -24,6 +24,7 @@ struct TransferOutcome
     TransferEnd end = TransferEnd::Ok;
     int result = 0; // the protocol's code
     ctb::OpenError openError = ctb::OpenError::None;
+    std::string openDetail; // more about openError from the port ("the server set 9600 baud")
     std::string port;   // the interface's name
     std::string memory; // the memory's label
     // An upload: the image's size, its bytes the device confirmed and those that went out, and

@@ -16,10 +16,9 @@ std::uint64_t FileSize(const wxString& path)
                : 0;
 }
 
-ctb::OpenError OpenErrorOf(const CInterface* port)
+const CSerialPort* SerialOf(const CInterface* port)
 {
-    const auto* serial = dynamic_cast<const CSerialPort*>(port);
-    return serial ? serial->LastOpenError() : ctb::OpenError::None;
+    return dynamic_cast<const CSerialPort*>(port);
 }
 } // namespace
 
@@ -40,7 +39,11 @@ TransferOutcome Transfer::Ended(TransferKind kind, const wxString& memory, int r
     CInterface* port = Port();
     if (port)
         outcome.port = port->GetInterfaceName().ToStdString();
-    outcome.openError = OpenErrorOf(port);
+    if (const CSerialPort* serial = SerialOf(port))
+    {
+        outcome.openError = serial->LastOpenError();
+        outcome.openDetail = serial->LastOpenDetail();
+    }
     if (outcome.openError != ctb::OpenError::None)
         outcome.end = TransferEnd::Unavailable;
     // Said in place of the result: "Data error" would blame the device.

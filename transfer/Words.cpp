@@ -25,6 +25,15 @@ std::string UnavailableText(const TransferOutcome& outcome)
     const std::string name = number > 0 ? "COM" + std::to_string(number) : "Port";
     return name + " " + OpenStatusWord(outcome.openError);
 }
+
+// A serial port's reason is said apart, with its device; a network port's needs more than its
+// status word, and both faces say it alike.
+std::string UnavailableMeaning(const TransferOutcome& outcome)
+{
+    if (!OpenAdviceSaid(outcome.openError) && outcome.openDetail.empty())
+        return {};
+    return PortOpenFailure(outcome.port, outcome.openError, outcome.openDetail);
+}
 } // namespace
 
 std::string StatusText(const TransferOutcome& outcome)
@@ -47,8 +56,8 @@ std::string Meaning(const TransferOutcome& outcome)
 {
     switch (outcome.end)
     {
-    case TransferEnd::Ok:
-    case TransferEnd::Unavailable: return {};
+    case TransferEnd::Ok: return {};
+    case TransferEnd::Unavailable: return UnavailableMeaning(outcome);
     case TransferEnd::PortLost: return kPortLostMeaning;
     // Each face says it with what it knows of the request.
     case TransferEnd::NothingSent: return {};

@@ -11,8 +11,9 @@
 // upload", the lost port's text, "COM5 absent", "No files listed: the device sent nothing".
 std::string StatusText(const TransferOutcome& outcome);
 
-// What it means, in a sentence; empty for success, for a port that could not be opened and for
-// a device that sent nothing (each said on its own, with the port's or the file's name).
+// What it means, in a sentence; empty for success, for a serial port that could not be opened
+// and for a device that sent nothing (each said on its own, with the port's or the file's name).
+// A network port that could not be opened is said with its URL and what to do.
 std::string Meaning(const TransferOutcome& outcome);
 
 // What the memory holds now, after an upload that did not succeed once the port was open:

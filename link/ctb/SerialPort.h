@@ -1,8 +1,6 @@
 #pragma once
 
-#include "link/ctb/IOBase.h"
-#include "link/ctb/LowLatency.h"
-#include "link/ctb/OpenError.h"
+#include "link/ctb/Port.h"
 #include "link/ctb/PortSettings.h"
 #include "link/ctb/UniqueFd.h"
 
@@ -15,7 +13,7 @@ namespace ctb
 // A serial port over termios. Opening takes the device for this object alone: a second open,
 // from this program or another, fails until Close. Reads and writes wait on the descriptor
 // (never sleep), and a device that hangs up or disappears ends every wait at once.
-class SerialPort : public IOBase
+class SerialPort : public Port
 {
 public:
     SerialPort() = default;
@@ -38,21 +36,21 @@ public:
     // Reads and drops input until quietMs pass without a byte (0: only what has arrived, without
     // waiting), overallMs have passed since the call, or maxBytes are dropped. The count dropped.
     unsigned long DiscardInput(unsigned int quietMs, unsigned int overallMs,
-                               unsigned long maxBytes);
+                               unsigned long maxBytes) override;
 
     // Once stop is raised, every wait of a read, a write or a discard ends at once, with what
     // that call has read or written so far; a write cut short leaves its queued output to be
     // dropped at Close. Not owned; null: no stop.
-    void WatchStop(const LinkStop* stop) { m_stop = stop; }
+    void WatchStop(const LinkStop* stop) override { m_stop = stop; }
 
     // True once the device hung up or failed (unplugged, EIO) since the last Open.
-    bool Lost() const { return m_lost; }
+    bool Lost() const override { return m_lost; }
 
     // Why the last Open failed (None after a success), and the system error behind it.
-    OpenError LastOpenError() const { return m_lastError; }
-    int LastOpenErrno() const { return m_lastErrno; }
+    OpenError LastOpenError() const override { return m_lastError; }
+    int LastOpenErrno() const override { return m_lastErrno; }
     // What the last Open did for low latency (nothing asked for before an open).
-    const LowLatencyState& LowLatency() const { return m_latency; }
+    const LowLatencyState& LowLatency() const override { return m_latency; }
     // The device path the last Open tried (empty when the name meant no device).
     const std::string& DevicePath() const { return m_path; }
 

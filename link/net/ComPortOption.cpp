@@ -58,7 +58,9 @@ std::string Named(std::uint8_t code, std::uint32_t value)
     case kSetParity:
         return "parity " + ParityName(value);
     case kSetStopSize:
-        return value == 1 ? "1 stop bit" : value == 3 ? "1.5 stop bits" : std::to_string(value) + " stop bits";
+        if (value == 1)
+            return "1 stop bit";
+        return value == 3 ? "1.5 stop bits" : std::to_string(value) + " stop bits";
     default:
         return value == kNoFlow ? "no flow control" : FlowName(value) + " flow control";
     }

@@ -33,7 +33,10 @@ public:
     // The server asked us to stop writing (and not yet to go on).
     bool Suspended() const { return m_suspended; }
     // BadSettings once an answer is not what was asked, with Detail saying which.
-    ctb::OpenError Error() const { return m_detail.empty() ? ctb::OpenError::None : ctb::OpenError::BadSettings; }
+    ctb::OpenError Error() const
+    {
+        return m_detail.empty() ? ctb::OpenError::None : ctb::OpenError::BadSettings;
+    }
     const std::string& Detail() const { return m_detail; }
     // What is still unanswered, for a time-out: "the server did not answer ...".
     std::string Missing() const;

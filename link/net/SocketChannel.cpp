@@ -130,7 +130,8 @@ OpenError SocketChannel::Settle(Clock::time_point deadline, int& sysError, std::
         }
         if (!SendQueued())
             break;
-        const int events = WaitFor(fd.get(), POLLIN | (Queued() ? POLLOUT : 0), deadline, StopFd(stop));
+        const short wanted = static_cast<short>(POLLIN | (Queued() ? POLLOUT : 0));
+        const int events = WaitFor(fd.get(), wanted, deadline, StopFd(stop));
         if (events == kStopped)
         {
             sysError = ECANCELED;
@@ -265,12 +266,13 @@ int SocketChannel::Write(const char* buffer, unsigned int count, unsigned int ti
         // there is room.
         const short events = static_cast<short>((pending.size() < kChunk ? POLLIN : 0) |
                                                 (wire.empty() || Suspended() ? 0 : POLLOUT));
-        const int got = Wait(events, std::min(timeLimit, DeadlineAfter(lastProgress, writeStallMs)));
+        const Clock::time_point stall = DeadlineAfter(lastProgress, writeStallMs);
+        const int got = Wait(events, std::min(timeLimit, stall));
         if (got <= 0 || ((got & POLLIN) && !ReceivePending()))
             break;
     }
-    // A slice cut short: the bytes wholly sent count; half of a doubled 0xFF is finished first
-    // thing next time, or the server would read a command.
+    // A slice cut short: the bytes sent count. Half of a doubled 0xFF is finished first thing
+    // next time (or the server would read a command), so that byte counts as sent too.
     std::size_t whole = 0;
     std::size_t onWire = 0;
     while (whole < sliceSize)
@@ -283,7 +285,10 @@ int SocketChannel::Write(const char* buffer, unsigned int count, unsigned int ti
         ++whole;
     }
     if (onWire < sent && telnet)
+    {
         telnet->Outgoing().insert(0, 1, static_cast<char>(telnet::IAC));
+        ++whole;
+    }
     return static_cast<int>(done + whole);
 }
 } // namespace net

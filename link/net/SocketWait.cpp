@@ -39,6 +39,8 @@ int WaitFor(int fd, short events, Clock::time_point deadline, int stopFd)
 
 Clock::time_point DeadlineAfter(Clock::time_point start, unsigned int ms)
 {
-    return ms == ctb::kNoTimeLimit ? Clock::time_point::max() : start + std::chrono::milliseconds(ms);
+    if (ms == ctb::kNoTimeLimit)
+        return Clock::time_point::max();
+    return start + std::chrono::milliseconds(ms);
 }
 } // namespace net

@@ -124,6 +124,41 @@ TEST(NetworkPortIo, BytesGoBothWaysDoubledOnlyForTelnet)
     }
 }
 
+// A write that stalls may stop inside a doubled 0xFF: the stream must stay whole, with just the
+// bytes the write counted before the next write's.
+TEST(NetworkPortIo, AWriteCutShortLeavesTheStreamWhole)
+{
+    ScriptedServer server(Then(Opening("rfc2217"), {S::Gate(), S::Collect()}));
+    net::NetworkPort port;
+    Open(port, server, "rfc2217", true, 50);
+    // More than the connection holds while the server reads nothing; three bytes on the wire
+    // for two, so that a cut may fall anywhere in a pair.
+    std::string flood;
+    for (std::size_t i = 0; i < (8u << 20); ++i)
+        flood += "\xFF" "a";
+    const int taken = port.Writev(flood.data(), static_cast<unsigned int>(flood.size()), ctb::kNoTimeLimit);
+    ASSERT_GT(taken, 0);
+    ASSERT_LT(taken, static_cast<int>(flood.size()));
+    EXPECT_FALSE(port.Lost());
+    server.Release();
+    EXPECT_EQ(port.Writev("end", 3, ctb::kNoTimeLimit), 3);
+    port.Close();
+    ASSERT_EQ(server.Finish(), "");
+
+    telnet::Decoder decoder;
+    struct : telnet::Sink
+    {
+        void Data(const char* data, std::size_t size) override { text.append(data, size); }
+        void Take(const telnet::Event&) override { ++events; }
+        std::string text;
+        int events = 0;
+    } got;
+    decoder.Feed(server.Collected().data(), server.Collected().size(), got);
+    EXPECT_EQ(got.events, 0);
+    EXPECT_EQ(got.text.size(), static_cast<std::size_t>(taken) + 3);
+    EXPECT_EQ(got.text, flood.substr(0, static_cast<std::size_t>(taken)) + "end");
+}
+
 TEST(NetworkPortIo, TheServerGoingAwayEndsEveryWait)
 {
     for (const std::string scheme : {"rfc2217", "socket"})

@@ -131,6 +131,10 @@ void ScriptedServer::Play(std::vector<Step> script)
         case Step::Kind::Close:
             peer.reset();
             return;
+        case Step::Kind::Collect:
+            receive(static_cast<std::size_t>(-1));
+            m_collected = std::move(unread);
+            return;
         }
     }
     // Until the client closes: nothing more may come.

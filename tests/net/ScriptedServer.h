@@ -21,6 +21,7 @@ public:
             Send,   // one write, then a pause: separate steps arrive as separate reads
             Gate,   // wait for Release()
             Close,  // close the connection
+            Collect, // keep all that comes until the client closes (Collected)
         };
         Kind kind;
         std::string bytes;
@@ -29,6 +30,7 @@ public:
     static Step Send(std::string bytes) { return {Step::Kind::Send, std::move(bytes)}; }
     static Step Gate() { return {Step::Kind::Gate, {}}; }
     static Step Close() { return {Step::Kind::Close, {}}; }
+    static Step Collect() { return {Step::Kind::Collect, {}}; }
 
     explicit ScriptedServer(std::vector<Step> script);
     ~ScriptedServer();
@@ -42,6 +44,8 @@ public:
     // Waits for the script's end, then for the client to close: empty when every step went as
     // written and nothing came after the last, else what went wrong.
     std::string Finish();
+    // What a Collect step kept; after Finish.
+    const std::string& Collected() const { return m_collected; }
 
 private:
     void Play(std::vector<Step> script);
@@ -52,5 +56,6 @@ private:
     std::condition_variable m_released;
     bool m_open = false;
     std::string m_failure;
+    std::string m_collected;
     std::thread m_thread;
 };

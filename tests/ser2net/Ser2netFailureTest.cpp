@@ -4,6 +4,8 @@
 
 #include "link/ctb/OpenError.h"
 
+#include <filesystem>
+
 
 namespace
 {
@@ -13,24 +15,24 @@ class Ser2netEachAccepter : public Ser2netTest, public ::testing::WithParamInter
 {
 };
 
-// The server ends while an E-memory download runs: the port is lost, the old target stays.
+// The server ends while an E-memory download waits for the device's next frame: the port is
+// lost, the old target stays.
 TEST_P(Ser2netEachAccepter, AServerThatEndsMidTransferIsALostPort)
 {
-    // A paced line, so that the download is still running once its first progress is out.
-    Serve(GetParam(), {"--baud", "9600"});
-    WriteFile(Device().EMemoryPath(1), RandomImage(64 * 1024, 3));
-    const std::string target = WorkPath("e1.bin"), err = WorkPath("err.txt");
+    // The device falls silent after two frames; the loader would wait long for the third.
+    Serve(GetParam(), {"--demo", "--silent-at", "frame:3"});
+    WriteFile(Device().EMemoryPath(1), RandomImage(4000, 3));
+    const std::string target = WorkPath("e1.bin");
     WriteFile(target, "the copy of last week");
 
-    const auto child = Start({"download", "-m", "E1", "-p", Url(), target}, {}, {"/dev/null", "", err});
-    ASSERT_TRUE(Eventually([&] { return Has(ReadFile(err), "download: "); }, 10000)) << ReadFile(err);
+    const auto child = Start({"download", "-m", "E1", "-p", Url(), "--read-timeout", "20000", target});
+    ASSERT_TRUE(Device().WaitForLog("fault: silent at frame:3", 10000)) << Device().LogText();
     Server().Stop();
     const CliResult r = child->Wait(10000);
-    const std::string text = ReadFile(err);
-    EXPECT_EQ(r.status, 1) << text;
-    EXPECT_TRUE(Has(text, ctb::kPortLostText)) << text;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Has(r.err, ctb::kPortLostText)) << r.err;
     EXPECT_EQ(ReadFile(target), "the copy of last week");
-    EXPECT_EQ(FilesIn(WorkPath("")), (std::vector<std::string>{"e1.bin", "err.txt"}));
+    EXPECT_EQ(FilesIn(WorkPath("")), std::vector<std::string>{"e1.bin"});
 }
 
 // Where the server was and is no more, the connection is refused: the port cannot be opened.
@@ -44,7 +46,7 @@ TEST_P(Ser2netEachAccepter, NoServerOnThePortIsARefusal)
 
     const CliResult r = Run({"upload", "-m", "E2", "-p", url, WorkPath("image.bin")});
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_TRUE(Has(r.err, ctb::OpenErrorText(ctb::OpenError::Refused))) << r.err;
+    EXPECT_TRUE(Has(r.err, "the server refused the connection")) << r.err;
     EXPECT_TRUE(Has(r.err, url)) << r.err;
     EXPECT_EQ(ReadFile(Device().EMemoryPath(2)), before);
 }
@@ -60,6 +62,7 @@ TEST_F(Ser2netTest, ATerminalAndTwoNetworkPortsInOneRun)
     StartDevice();
     DevSim telnet({"--demo"}), raw({"--demo"});
     Ser2net server({{telnet.SlavePath(), Accepter::Rfc2217}, {raw.SlavePath(), Accepter::Raw}});
+    std::filesystem::create_directories(std::filesystem::path(ConfigFile()).parent_path());
     WriteFile(ConfigFile(), "[Ports]\nCOM2=" + server.Url(0) + "\n");
     const std::string image = RandomImage(2000, 8);
     WriteFile(WorkPath("image.bin"), image);

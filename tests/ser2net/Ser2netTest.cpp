@@ -19,6 +19,11 @@ const char* AccepterName(Ser2net::Accepter accepter)
     return accepter == Ser2net::Accepter::Rfc2217 ? "rfc2217" : "raw";
 }
 
+void PrintTo(Ser2net::Accepter accepter, std::ostream* out)
+{
+    *out << AccepterName(accepter);
+}
+
 bool Eventually(const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -4,6 +4,7 @@
 #include "tests/support/Ser2net.h"
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ private:
 };
 
 const char* AccepterName(Ser2net::Accepter accepter);
+// For gtest's messages about a case.
+void PrintTo(Ser2net::Accepter accepter, std::ostream* out);
 
 // True once condition holds, looking every few milliseconds until timeoutMs have passed.
 bool Eventually(const std::function<bool()>& condition, int timeoutMs);

@@ -30,6 +30,11 @@ const char* FamilyName(Family family)
     return names[static_cast<int>(family)];
 }
 
+void PrintTo(Family family, std::ostream* out)
+{
+    *out << FamilyName(family);
+}
+
 class Ser2netFamily : public Ser2netTest, public ::testing::WithParamInterface<std::tuple<Family, Accepter>>
 {
 };

@@ -4,7 +4,6 @@
 #include "tests/support/TestFiles.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -19,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -60,22 +60,15 @@ std::set<std::string> ListeningInodes(unsigned short port)
 std::set<std::string> SocketInodesOf(pid_t pid)
 {
     std::set<std::string> inodes;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return inodes;
-    while (const dirent* entry = ::readdir(dir))
+    std::error_code code;
+    std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", code), end;
+    for (; !code && it != end; it.increment(code))
     {
-        char target[128];
-        const std::string path = folder + "/" + entry->d_name;
-        const ssize_t length = ::readlink(path.c_str(), target, sizeof target - 1);
-        if (length <= 0)
-            continue;
-        const std::string text(target, static_cast<std::size_t>(length));
-        if (text.rfind("socket:[", 0) == 0 && text.back() == ']')
+        std::error_code linkCode;
+        const std::string text = std::filesystem::read_symlink(it->path(), linkCode).string();
+        if (!linkCode && text.rfind("socket:[", 0) == 0 && text.back() == ']')
             inodes.insert(text.substr(8, text.size() - 9));
     }
-    ::closedir(dir);
     return inodes;
 }
 } // namespace
@@ -161,7 +154,10 @@ bool Ser2net::Start(const std::vector<Connection>& connections, std::string& why
         while (std::find(m_ports.begin(), m_ports.end(), port) != m_ports.end());
         m_ports.push_back(port);
         m_accepters.push_back(connections[i].accepter);
-        const char* stack = connections[i].accepter == Accepter::Rfc2217 ? "telnet(rfc2217),tcp" : "tcp";
+        // nodelay: ser2net's socket would otherwise hold a reply's last piece until the loader's
+        // delayed ACK for the piece before came (40 ms or more on Linux), on every exchange.
+        const char* stack = connections[i].accepter == Accepter::Rfc2217 ? "telnet(rfc2217),tcp(nodelay=true)"
+                                                                         : "tcp(nodelay=true)";
         // kickolduser: a client that reconnects before ser2net saw the last one go is let in.
         // chardelay off: ser2net would otherwise hold each reply for two characters' time (at
         // least 1 ms) before passing it on, which stop-and-wait pays on every exchange.

@@ -112,7 +112,8 @@ Ser2net::Ser2net(const std::vector<Connection>& connections)
     {
         if (Start(connections, why))
             return;
-        Stop();
+        // One whose port was taken takes no SIGTERM: it waits for its ports forever.
+        End(why == "clash" ? SIGKILL : SIGTERM);
         if (why != "clash")
             break;
     }
@@ -236,10 +237,15 @@ bool Ser2net::WaitUntilListening(std::string& why)
 
 void Ser2net::Stop()
 {
+    End(SIGTERM);
+}
+
+void Ser2net::End(int signal)
+{
     if (m_pid > 0 && !m_ended)
     {
         int status = 0;
-        ::kill(m_pid, SIGTERM);
+        ::kill(m_pid, signal);
         if (!WaitForChild(m_pid, m_pidFd, kStopTimeoutMs, status))
         {
             ::kill(m_pid, SIGKILL);

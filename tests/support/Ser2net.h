@@ -53,6 +53,8 @@ public:
 private:
     bool Start(const std::vector<Connection>& connections, std::string& why);
     bool WaitUntilListening(std::string& why);
+    // Sends signal, then SIGKILL when it has not ended within a while; reaps it.
+    void End(int signal);
 
     TempDir m_temp;
     std::string m_config, m_log, m_pidFile;

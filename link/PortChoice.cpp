@@ -5,6 +5,7 @@
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 #include "link/ctb/SerialPort.h"
+#include "link/net/PortUrl.h"
 
 #include <wx/progdlg.h>
 
@@ -63,9 +64,14 @@ wxString wxPortChoice::DescribePort(int n)
     const std::optional<PortPath> path = PortDevicePath(n);
     if (!path)
         return wxString();
-    const std::vector<SerialDevice> devices = DiscoverSerialDevices();
-    const SerialDevice* device = FindSerialDevice(devices, path->path);
-    const std::string text = device ? DescribeSerialDevice(*device) : path->path;
+    std::string text = path->path;
+    // A serial device server's port is named by its URL alone: no device here to tell of.
+    if (!net::IsNetworkPortName(text))
+    {
+        const std::vector<SerialDevice> devices = DiscoverSerialDevices();
+        if (const SerialDevice* device = FindSerialDevice(devices, path->path))
+            text = DescribeSerialDevice(*device);
+    }
     return wxString::Format("COM%d: ", n) + wxString(text.c_str(), wxConvFile);
 }
 

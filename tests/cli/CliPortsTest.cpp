@@ -5,6 +5,7 @@
 #include "link/ctb/SerialPort.h"
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TcpListener.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -59,6 +60,36 @@ TEST(CliPorts, ShowsEachPortsDeviceAndState)
     ctb::SerialPort after;
     EXPECT_GE(after.Open(free.SlavePath().c_str()), 0);
 }
+// A COM pointed at a serial device server: its URL where a device path stands, present while
+// something takes connections there.
+TEST(CliPorts, ShowsAComOnAServerPresentWhileItListens)
+{
+    TempHome home;
+    TcpListener listening, closed;
+    closed.Close();
+    const std::pair<const TcpListener*, const char*> cases[] = {{&listening, "present"},
+                                                                {&closed, "absent"}};
+    for (const auto& [server, state] : cases)
+    {
+        SCOPED_TRACE(state);
+        const std::map<std::string, std::string> env{{"MIROLAN_COM3", server->Url()}};
+        const CliResult text = RunCli({"ports"}, env);
+        EXPECT_EQ(text.status, 0) << text.err;
+        const std::vector<std::string> lines = Lines(text.out);
+        ASSERT_GE(lines.size(), 3u) << text.out;
+        EXPECT_EQ(Words(lines[2]),
+                  (std::vector<std::string>{"COM3", server->Url(), "(MIROLAN_COM3)", state}));
+
+        const CliResult json = RunCli({"ports", "--json"}, env);
+        EXPECT_EQ(json.status, 0) << json.err;
+        const nlohmann::json document = nlohmann::json::parse(json.out);
+        EXPECT_EQ(document["ports"][2], nlohmann::json({{"port", "COM3"},
+                                                        {"device", server->Url()},
+                                                        {"source", "MIROLAN_COM3"},
+                                                        {"state", state}}));
+    }
+}
+
 // Every serial device of the machine, what sysfs knows of it and the COM numbers standing for it.
 TEST(CliPorts, ListsTheMachinesSerialDevicesAsTextAndJson)
 {

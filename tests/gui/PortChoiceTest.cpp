@@ -4,6 +4,7 @@
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TcpListener.h"
 
 #include <wx/dialog.h>
 #include <wx/progdlg.h>
@@ -423,4 +424,22 @@ TEST_F(PortChoiceTest, TheTooltipNamesTheDeviceBehindTheSelectedPort)
     choice->GetEventHandler()->ProcessEvent(chosen);
     EXPECT_EQ("COM2: " + ports.Path(2), choice->GetToolTipText().utf8_string());
     EXPECT_EQ((std::vector<wxString>{"COM2", "COM5"}), Entries(choice));
+}
+
+// A COM pointed at a serial device server is listed while something takes connections there,
+// and its tooltip names the URL.
+TEST_F(PortChoiceTest, AComOnAServerIsListedWhileTheServerListens)
+{
+    PortMap ports{2};
+    TcpListener server;
+    setenv("MIROLAN_COM3", server.Url().c_str(), 1);
+    wxPortChoice* choice = Build();
+    EXPECT_EQ((std::vector<wxString>{"COM2", "COM3"}), Entries(choice));
+    ASSERT_TRUE(choice->SetStringSelection("COM3"));
+    EXPECT_EQ("COM3: " + server.Url(), choice->GetToolTipText().utf8_string());
+
+    server.Close();
+    ASSERT_TRUE(choice->SetStringSelection("COM2"));
+    choice->Reprobe();
+    EXPECT_EQ((std::vector<wxString>{"COM2"}), Entries(choice));
 }

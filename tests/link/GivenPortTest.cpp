@@ -30,6 +30,13 @@ TEST(GivenPort, EachFormOfNameAndTheNamesThatAreNone)
         {"COM17", ""},
         {"", ""},
         {"/dev/a;b", ""},
+        {"rfc2217://host:7001", "rfc2217://host:7001"},
+        {"SOCKET://10.0.0.7:4001", "socket://10.0.0.7:4001"},
+        {"Rfc2217://[::1]:7001", "rfc2217://[::1]:7001"},
+        {"rfc2217://host", ""},
+        {"socket://host:0", ""},
+        {"socket://a;b:1", ""},
+        {"rfc2217://::1:7001", ""},
     };
     for (const auto& c : cases)
     {
@@ -50,4 +57,27 @@ TEST(GivenPort, OneDeviceByTwoPathsIsOnePort)
     EXPECT_FALSE(SamePort("com5", "com6"));
     EXPECT_FALSE(SamePort((folder / "tty").string(), (folder / "other").string()));
     fs::remove_all(folder);
+}
+
+// Two ways of writing one URL are one port; another scheme, host or port is another.
+TEST(GivenPort, OneUrlTwiceIsOnePort)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"rfc2217://host:7001", "RFC2217://host:7001", true},
+        {"socket://[::1]:4001", "Socket://[::1]:4001", true},
+        {"rfc2217://host:7001", "socket://host:7001", false},
+        {"rfc2217://host:7001", "rfc2217://host:7002", false},
+        {"rfc2217://host:7001", "rfc2217://other:7001", false},
+        {"socket://host:1", "com1", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.same, SamePort(c.a, c.b)) << c.a << " " << c.b;
+        EXPECT_EQ(c.same, SamePort(c.b, c.a)) << c.b << " " << c.a;
+    }
 }

@@ -1,4 +1,5 @@
 #include "config/UserConfigFile.h"
+#include "link/PortFactory.h"
 #include "link/PortNames.h"
 #include "link/ctb/DeviceNames.h"
 #include "tests/support/ScopedEnv.h"
@@ -116,4 +117,45 @@ TEST(PortNames, EnvironmentWinsOverTheSettingWhichWinsOverTheTable)
         ScopedEnv env("MIROLAN_COM4", " pts/9 ");
         EXPECT_EQ("/dev/pts/9", PortDevicePath(4)->path);
     }
+}
+
+// A COM pointed at a serial device server: its URL stands as written, from wherever it comes, and
+// is what the port opens.
+TEST(PortNames, ANetworkPortsUrlStandsAsItIs)
+{
+    TempHome home;
+    const ScopedEnv clean{NoComVariables()};
+    WriteSetting("/Ports/COM3", "rfc2217://host:7001");
+    const ScopedEnv env("MIROLAN_COM4", " SOCKET://[::1]:4001 ");
+    const struct
+    {
+        const char* name;
+        const char* path;
+        PortPathSource source;
+        const char* target;
+        const char* described;
+    } cases[] = {
+        {"com3", "rfc2217://host:7001", PortPathSource::UserSetting, "rfc2217://host:7001",
+         "COM3 = rfc2217://host:7001"},
+        {"COM4", "SOCKET://[::1]:4001", PortPathSource::Environment, "SOCKET://[::1]:4001",
+         "COM4 = SOCKET://[::1]:4001"},
+        {"socket://10.0.0.7:4001", "socket://10.0.0.7:4001", PortPathSource::AsGiven,
+         "socket://10.0.0.7:4001", "socket://10.0.0.7:4001"},
+        // A serial port's name is left for the serial kit to resolve.
+        {"com5", "/dev/ttyUSB0", PortPathSource::Table, "com5", "COM5 = /dev/ttyUSB0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::optional<PortPath> resolved = ResolvePortName(c.name);
+        ASSERT_TRUE(resolved);
+        EXPECT_EQ(c.path, resolved->path);
+        EXPECT_EQ(c.source, resolved->source);
+        EXPECT_EQ(c.target, PortTarget(c.name));
+        std::string source;
+        EXPECT_EQ(c.described, DescribePortDevice(c.name, source));
+    }
+    std::string source;
+    DescribePortDevice("com4", source);
+    EXPECT_EQ("device from environment MIROLAN_COM4", source);
 }

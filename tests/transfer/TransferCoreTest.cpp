@@ -2,11 +2,15 @@
 #include "protocol/ResultCodes.h"
 #include "transfer/Transfer.h"
 #include "transfer/Words.h"
+#include "tests/support/FakePort.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/SilentInterface.h"
+#include "tests/support/TcpListener.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -19,10 +23,13 @@ public:
     std::uint64_t confirmed = 0;
     bool touched = false;
     wxArrayString listed;
+    std::function<void()> during; // what the upload does on the line
 
     wxString read() override { return wxString(); }
     int upload(wxString, wxString, long, long) override
     {
+        if (during)
+            during();
         m_bytesReceived = received;
         m_imageConfirmed = confirmed;
         m_imageTouched = touched;
@@ -128,18 +135,78 @@ TEST(TransferCore, SilenceIsNoEmptyListAndNoFile)
 
 TEST(TransferCore, APortThatCannotBeOpenedIsUnavailableWithItsReason)
 {
-    setenv("MIROLAN_COM8", "/nonexistent/mirolan-test-port", 1);
-    CSerialPort port("com8", new ctb::SerialPort_DCS());
+    const std::string refusing = "socket://127.0.0.1:" + std::to_string(ClosedTcpPort());
+    const std::string where = "COM8 (" + refusing + ", from MIROLAN_COM8): ";
+    const struct
+    {
+        std::string device;  // MIROLAN_COM8
+        ctb::OpenError fake; // None: the real port; else a port that fails so
+        std::string detail;
+        ctb::OpenError error;
+        std::string status;
+        std::string sentence;
+    } cases[] = {
+        // A serial port's reason is said apart, with the port's device: nothing to add about the
+        // memory.
+        {"/nonexistent/mirolan-test-port", ctb::OpenError::None, "", ctb::OpenError::Absent,
+         "COM8 absent", ""},
+        {refusing, ctb::OpenError::None, "", ctb::OpenError::Refused, "COM8 connection refused",
+         where + "the server refused the connection: is the serial device server running, and "
+                 "is that its port?"},
+        {refusing, ctb::OpenError::UnknownHost, "", ctb::OpenError::UnknownHost,
+         "COM8 unknown host",
+         where + "the host name does not resolve; check the name in the port's URL"},
+        {refusing, ctb::OpenError::NoAnswer, "", ctb::OpenError::NoAnswer, "COM8 no answer",
+         where + "the server did not answer within the order time-out"},
+        {refusing, ctb::OpenError::BadSettings, "the server set 9600 baud, not 115200",
+         ctb::OpenError::BadSettings, "COM8 refused",
+         where + "line settings refused (the server set 9600 baud, not 115200)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        const ScopedEnv env("MIROLAN_COM8", c.device.c_str());
+        CSerialPort::PortMaker fake;
+        if (c.fake != ctb::OpenError::None)
+            fake = [&c](const std::string&) {
+                auto port = std::make_unique<FakePort>();
+                port->openError = c.fake;
+                port->openDetail = c.detail;
+                return port;
+            };
+        CSerialPort port("com8", new ctb::SerialPort_DCS(), fake);
+        ScriptedProtocol protocol;
+        protocol.SetInterface(&port);
+        ASSERT_NE(0, port.Connect());
+        protocol.result = UPLOAD_SOH_ERROR;
+        const TransferOutcome outcome = Transfer(protocol).Upload("E2", "/img", 1, 1, 10);
+        EXPECT_EQ(TransferEnd::Unavailable, outcome.end);
+        EXPECT_EQ(c.error, outcome.openError);
+        EXPECT_EQ(c.detail, outcome.openDetail);
+        EXPECT_EQ(c.status, StatusText(outcome));
+        EXPECT_EQ(c.sentence, Sentence(outcome));
+    }
+}
+
+// The server going away mid-transfer is the port going away, as an adapter pulled out is.
+TEST(TransferCore, AConnectionClosedMidTransferIsALostPort)
+{
+    TcpListener server;
+    CSerialPort port(server.Url(), new ctb::SerialPort_DCS());
     ScriptedProtocol protocol;
     protocol.SetInterface(&port);
-    ASSERT_NE(0, port.Connect());
-    protocol.result = UPLOAD_SOH_ERROR;
+    ASSERT_EQ(0, port.Connect());
+    server.Accept(std::chrono::seconds(2)).reset();
+    protocol.result = UPLOAD_DATA_ERROR;
+    protocol.during = [&port] {
+        char bytes[4] = "SOH";
+        char* buffer = bytes;
+        unsigned int length = 3;
+        port.SendAndRead(buffer, length, 3, 2000, 0);
+    };
     const TransferOutcome outcome = Transfer(protocol).Upload("E2", "/img", 1, 1, 10);
-    unsetenv("MIROLAN_COM8");
-    EXPECT_EQ(TransferEnd::Unavailable, outcome.end);
-    EXPECT_EQ(ctb::OpenError::Absent, outcome.openError);
-    EXPECT_EQ("COM8 absent", StatusText(outcome));
-    // Its reason is said apart, with the port's device: nothing to add about the memory.
-    EXPECT_EQ("", Sentence(outcome));
+    EXPECT_EQ(TransferEnd::PortLost, outcome.end);
+    EXPECT_EQ(ctb::OpenError::None, outcome.openError);
+    EXPECT_EQ(ctb::kPortLostText, StatusText(outcome));
 }
 } // namespace

@@ -63,6 +63,9 @@ std::string OpenFailureText(const std::string& port, const std::string& device,
     if (!device.empty() && device != port)
         text += " (" + device + ")";
     text += ": ";
+    // A server that hung up as it was opened: what it said is the whole story, no adapter left.
+    if (error == ctb::OpenError::Lost && !detail.empty())
+        return text + detail;
     text += OpenAdvice(error);
     return detail.empty() ? text : text + " (" + detail + ")";
 }

@@ -164,6 +164,9 @@ TEST(TransferCore, APortThatCannotBeOpenedIsUnavailableWithItsReason)
          "COM8 host unreachable",
          where + "the host cannot be reached from here: check the network and the address in "
                  "the port's URL"},
+        {refusing, ctb::OpenError::Lost, "the server closed the connection: \"Port's device "
+         "already in use\"", ctb::OpenError::Lost, ctb::kPortLostText,
+         where + "the server closed the connection: \"Port's device already in use\""},
         {refusing, ctb::OpenError::BadSettings, "the server set 9600 baud, not 115200",
          ctb::OpenError::BadSettings, "COM8 refused",
          where + "line settings refused (the server set 9600 baud, not 115200)"},

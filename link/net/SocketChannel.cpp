@@ -1,5 +1,7 @@
 #include "link/net/SocketChannel.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -87,6 +89,11 @@ long SocketChannel::Receive(char* out, std::size_t room)
         Gone(); // closed by the server (0), or reset
         return -1;
     }
+    // Acknowledged at once, not up to 40 ms later: a server that holds back its next small
+    // piece until the last one is acknowledged (Nagle, ser2net's default) would wait for it on
+    // every reply. The kernel drops back to delayed acknowledgements by itself, so each read asks.
+    int quick = 1;
+    (void)::setsockopt(fd.get(), IPPROTO_TCP, TCP_QUICKACK, &quick, sizeof quick);
     if (!telnet)
         return static_cast<long>(n);
     const std::size_t kept = telnet->Take(raw, static_cast<std::size_t>(n), out);

@@ -45,25 +45,40 @@ png_size()
 app_id=org.mirolan.Loader
 icon_sizes=(16 32 48 128 256)
 
-# Every file the installation holds, below its prefix.
+packages=(mirolan-cli mirolan-loader mirolan-devsim)
+
+# Every file a package holds, below the prefix.
+package_files()
+{
+    local package=$1 size
+    {
+        printf '%s\n' bin/$package share/man/man1/$package.1.gz \
+            share/doc/$package/copyright share/doc/$package/changelog.gz
+        case $package in
+            mirolan-cli)
+                printf '%s\n' share/bash-completion/completions/mirolan-cli \
+                    share/doc/mirolan-cli/README share/doc/mirolan-cli/README.dialout \
+                    share/doc/mirolan-cli/examples/99-mirolan-loader.rules
+                ;;
+            mirolan-loader)
+                printf '%s\n' share/applications/$app_id.desktop \
+                    share/metainfo/$app_id.metainfo.xml \
+                    share/icons/hicolor/scalable/apps/$app_id.svg
+                for size in "${icon_sizes[@]}"; do
+                    echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+                done
+                ;;
+        esac
+    } | sort
+}
+
+# Every file the installation holds: the three packages' together.
 expected_files()
 {
-    local size
-    {
-        printf '%s\n' bin/mirolan-cli bin/mirolan-devsim bin/mirolan-loader \
-            share/applications/$app_id.desktop \
-            share/metainfo/$app_id.metainfo.xml \
-            share/icons/hicolor/scalable/apps/$app_id.svg \
-            share/bash-completion/completions/mirolan-cli \
-            share/man/man1/mirolan-cli.1.gz share/man/man1/mirolan-devsim.1.gz \
-            share/man/man1/mirolan-loader.1.gz \
-            share/doc/mirolan-loader/copyright share/doc/mirolan-loader/changelog.gz \
-            share/doc/mirolan-loader/README.md share/doc/mirolan-loader/README.dialout \
-            share/doc/mirolan-loader/examples/99-mirolan-loader.rules
-        for size in "${icon_sizes[@]}"; do
-            echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"
-        done
-    } | sort
+    local package
+    for package in "${packages[@]}"; do
+        package_files "$package"
+    done | sort
 }
 
 # Runs a program with neither display nor time to hang: stdout, stderr and status into files.

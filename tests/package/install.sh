@@ -33,8 +33,23 @@ grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id
 # The release notes are of this version.
 first_release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n1 | cut -d'"' -f2)
 [[ $first_release == "$version" ]] || fail "the metainfo's newest release is $first_release, not $version"
-changelog_version=$(zcat "$prefix/share/doc/mirolan-loader/changelog.gz" | dpkg-parsechangelog -l- -SVersion)
-[[ $changelog_version == "$version" ]] || fail "the changelog's newest entry is $changelog_version, not $version"
+release_date=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -n1 | cut -d'"' -f4)
+for package in "${packages[@]}"; do
+    changelog=$prefix/share/doc/$package/changelog.gz
+    changelog_version=$(zcat "$changelog" | dpkg-parsechangelog -l- -SVersion)
+    [[ $changelog_version == "$version" ]] || fail "$package's changelog's newest entry is $changelog_version, not $version"
+    changelog_date=$(date -u -d "$(zcat "$changelog" | dpkg-parsechangelog -l- -SDate)" +%F)
+    [[ $release_date == "$changelog_date" ]] || fail "the metainfo's release is of $release_date, $package's changelog's of $changelog_date"
+    grep -q "^License: MIT" "$prefix/share/doc/$package/copyright" || fail "$package's copyright file names no MIT license"
+done
+grep -q '<url type="homepage">https://[^<]*</url>' "$metainfo" || fail "the metainfo names no homepage"
+grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "the metainfo has no content rating"
+# The screenshot is the committed one, at the size the metainfo says.
+shot=$(grep -o '<image type="source" width="[0-9]*" height="[0-9]*">[^<]*</image>' "$metainfo")
+[[ $shot =~ width=\"([0-9]+)\"\ height=\"([0-9]+)\"\>https://[^/]+/.*/(packaging/screenshots/[^/]+\.png)\< ]] ||
+    fail "the metainfo's screenshot is no committed PNG: $shot"
+[[ $(png_size "$src/${BASH_REMATCH[3]}") == "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}" ]] ||
+    fail "$src/${BASH_REMATCH[3]} is no ${BASH_REMATCH[1]} x ${BASH_REMATCH[2]} PNG"
 
 for size in "${icon_sizes[@]}"; do
     png=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
@@ -75,11 +90,13 @@ done
 bash -c "source '$prefix/share/bash-completion/completions/mirolan-cli' && complete -p mirolan-cli" >/dev/null ||
     fail "the installed completion does not register for mirolan-cli"
 
-for file in copyright README.dialout examples/99-mirolan-loader.rules; do
-    [[ -s $prefix/share/doc/mirolan-loader/$file ]] || fail "share/doc/mirolan-loader/$file is empty"
+doc=$prefix/share/doc/mirolan-cli
+# The users' README: the programs, the settings, the group, the manual pages.
+for words in mirolan-loader mirolan-cli mirolan-devsim "~/.config/Mirolan Loader.conf" \
+    "adduser \$USER dialout" "mirolan-loader(1) and mirolan-cli(1)"; do
+    grep -qF -- "$words" "$doc/README" || fail "the installed README does not tell '$words'"
 done
-grep -q "^License: MIT" "$prefix/share/doc/mirolan-loader/copyright" || fail "the copyright file names no MIT license"
-grep -q "adduser \$USER dialout" "$prefix/share/doc/mirolan-loader/README.dialout" || fail "README.dialout tells no adduser"
-grep -Eq '^SUBSYSTEM=="tty",.*GROUP="dialout", MODE="0660"' "$prefix/share/doc/mirolan-loader/examples/99-mirolan-loader.rules" ||
+grep -q "adduser \$USER dialout" "$doc/README.dialout" || fail "README.dialout tells no adduser"
+grep -Eq '^SUBSYSTEM=="tty",.*GROUP="dialout", MODE="0660"' "$doc/examples/99-mirolan-loader.rules" ||
     fail "the udev example has no rule for a tty of group dialout"
 finish

@@ -308,8 +308,9 @@ bool DownloadTarget::PutUnnamedInPlace()
 void DownloadTarget::Discard()
 {
     // Left empty, as it came: the bytes of a download that did not end are no one's.
-    if (m_inPlace && m_fd)
-        (void)::ftruncate(m_fd.get(), 0);
+    // A failed truncation leaves nothing better to do: the file is closed below either way.
+    if (m_inPlace && m_fd && ::ftruncate(m_fd.get(), 0) != 0) {
+    }
     m_fd.reset();
     // Removed before the handler lets go of it, so a signal in between finds nothing left over.
     if (!m_temp.empty())

@@ -16,7 +16,7 @@ measuring device over a serial line and downloads the device's measurement
 files. Without an option it opens the window.
 
   -h, --help    show this text and end
-  --version     show the program's version and end
+  -V, --version show the program's version and end
 
 Environment:
   MIROLAN_COMn  the device that COMn (n = 1 ... 16) stands for, for one run
@@ -37,13 +37,13 @@ int main(int argc, char** argv)
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (argc == 2 && std::strcmp(arg, "--version") == 0)
+        const bool version = std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0;
+        if (argc == 2 && version)
         {
             std::fputs("mirolan-loader " MIROLAN_VERSION "\n", stdout);
             return 0;
         }
-        const bool known = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
-                           std::strcmp(arg, "--version") == 0;
+        const bool known = std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 || version;
         const char* wrong = known ? argv[2] : arg;
         std::fprintf(stderr, "mirolan-loader: unexpected argument '%s'\nTry 'mirolan-loader --help'.\n",
                      wrong);

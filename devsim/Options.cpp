@@ -316,7 +316,7 @@ void Define(CLI::App& app, Options& o)
           [&o](const std::string& text) { o.logFile = text; });
     flag("-v,--verbose", "also log every reply and every byte received", o.verbose);
     flag("-h,--help", "show this text and end", o.help);
-    flag("--version", "show the program's version and end", o.version);
+    flag("-V,--version", "show the program's version and end", o.version);
 }
 
 // CLI11's refusals, in the device's words.

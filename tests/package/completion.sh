@@ -44,8 +44,41 @@ expect "Data\\ QL\\ series" -- D mirolan-cli download --memory D
 expect "" -- D mirolan-cli upload --memory D
 expect $'E1\nE2\nE3\nE4' -- E mirolan-cli download --memory = E
 
-expect $'COM1\nCOM10\nCOM11\nCOM12\nCOM13\nCOM14\nCOM15\nCOM16' -- COM1 mirolan-cli list --port COM1
-expect "COM9" -- COM9 mirolan-cli fetch -p COM9
+# Ports: the COM numbers whose device is there (COM3, a simulated device's terminal), the saved
+# one (COM7, absent), the adapters of a fake /dev by name and its by-id links; not COM4, absent.
+mkdir -p "$scratch/dev/serial/by-id" "$scratch/config"
+touch "$scratch/dev/ttyUSB0" "$scratch/dev/ttyACM1" "$scratch/dev/ttyS0" "$scratch/dev/ptmx"
+ln -s ../../ttyUSB0 "$scratch/dev/serial/by-id/usb-FTDI_FT232R_A10K1234-if00-port0"
+printf '[Settings]\nPort=COM7\n[Ports]\n' >"$scratch/config/Mirolan Loader.conf"
+"$build/devsim/mirolan-devsim" --link "$scratch/device.tty" >/dev/null 2>&1 &
+devsim=$!
+for ((n = 1; n <= 16; n++)); do
+    export MIROLAN_COM$n="$scratch/missing$n"
+done
+export MIROLAN_COM3=$scratch/device.tty MIROLAN_DEV_ROOT=$scratch/dev XDG_CONFIG_HOME=$scratch/config
+for ((n = 0; n < 100; n++)); do
+    [[ -e $scratch/device.tty ]] && break
+    sleep 0.02
+done
+all='COM3\nCOM7\nttyUSB0\nttyACM1\nusb-FTDI_FT232R_A10K1234-if00-port0'
+while IFS='|' read -r want typed words; do
+    read -ra words <<<"$words"
+    expect "$(printf '%b' "$want")" -- "$typed" mirolan-cli "${words[@]}" "$typed"
+done <<PORTS
+$all||list --port
+COM3\nCOM7|COM|fetch -p
+ttyUSB0|ttyU|upload -m E1 --port
+usb-FTDI_FT232R_A10K1234-if00-port0|usb|list -p
+COM3,COM7\nCOM3,ttyUSB0\nCOM3,ttyACM1\nCOM3,usb-FTDI_FT232R_A10K1234-if00-port0|COM3,|upload -p
+COM3,ttyUSB0,ttyACM1|COM3,ttyUSB0,ttyA|fetch -p
+|COM4|list -p
+PORTS
+kill "$devsim"
+wait "$devsim" 2>/dev/null
+unset MIROLAN_DEV_ROOT XDG_CONFIG_HOME
+for ((n = 1; n <= 16; n++)); do
+    unset MIROLAN_COM$n
+done
 expect $'--verbose\n--verify\n--version' -- --ver mirolan-cli upload --ver
 expect $'--verbose\n--version' -- --ver mirolan-cli download --ver
 expect "even" -- e mirolan-cli list --parity e

@@ -1,4 +1,6 @@
 // Lock files of other programs: a live holder makes a port busy, a stale one is ignored.
+#include "link/PortProbe.h"
+#include "link/PortSurvey.h"
 #include "link/ctb/SerialPort.h"
 #include "link/ctb/UucpLock.h"
 #include "tests/link/LockFiles.h"
@@ -79,5 +81,22 @@ TEST(UucpLock, OnlyALiveHolderOtherThanUsMakesThePortBusy)
         struct stat st;
         EXPECT_EQ(::stat(lock.c_str(), &st) == 0, c.content.has_value());
     }
+}
+// The window's port list and the survey behind mirolan-cli ports both see the lock.
+TEST(UucpLock, TheProbeAndTheSurveySeeALockedPortAsBusy)
+{
+    TempHome home;
+    TempDir locks;
+    PtyPair held;
+    SleepingChild holder;
+    WriteLock(locks.Path() + "/" + ctb::UucpLockName(held.SlavePath()), TextLock(holder.Pid()));
+    const ScopedEnv env({{"MIROLAN_LOCK_DIR", locks.Path()}, {"MIROLAN_COM2", held.SlavePath()}});
+
+    PortProbe probe({held.SlavePath()});
+    ASSERT_TRUE(probe.WaitUntil(PortProbe::Clock::now() + std::chrono::seconds(5)));
+    EXPECT_EQ(probe.Answers()[0], ctb::OpenError::Busy);
+    const std::vector<ComPortState> states = SurveyComPorts();
+    ASSERT_GE(states.size(), 2u);
+    EXPECT_EQ(states[1].error, ctb::OpenError::Busy);
 }
 } // namespace

@@ -66,6 +66,9 @@ std::string OpenFailureText(const std::string& port, const std::string& device,
     // A server that hung up as it was opened: what it said is the whole story, no adapter left.
     if (error == ctb::OpenError::Lost && !detail.empty())
         return text + detail;
+    // A lock file named the holder: who it is replaces "another program".
+    if (error == ctb::OpenError::Busy && !detail.empty())
+        return text + detail + "; close it and try again";
     text += OpenAdvice(error);
     return detail.empty() ? text : text + " (" + detail + ")";
 }

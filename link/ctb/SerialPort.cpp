@@ -3,6 +3,7 @@
 #include "link/LinkStop.h"
 #include "link/PortNames.h"
 #include "link/ctb/LineSettings.h"
+#include "link/ctb/UucpLock.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -105,6 +106,7 @@ int SerialPort::Open(const char* devname, const void* settings)
     Close();
     m_lastError = OpenError::None;
     m_lastErrno = 0;
+    m_lastDetail.clear();
     m_path.clear();
     m_latency = LowLatencyState();
 
@@ -115,6 +117,15 @@ int SerialPort::Open(const char* devname, const void* settings)
     if (!resolved)
         return Fail(OpenError::UnknownName, ENOENT);
     m_path = resolved->path;
+
+    // Before the open: a program that locks this way may not use flock or TIOCEXCL, and even
+    // opening the device can disturb its line (DTR).
+    if (const std::optional<UucpLockHolder> holder = UucpLockHolderOf(m_path))
+    {
+        Fail(OpenError::Busy, EBUSY);
+        m_lastDetail = UucpLockText(*holder);
+        return -1;
+    }
 
     m_fd.reset(::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!m_fd)

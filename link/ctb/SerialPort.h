@@ -49,6 +49,8 @@ public:
     // Why the last Open failed (None after a success), and the system error behind it.
     OpenError LastOpenError() const override { return m_lastError; }
     int LastOpenErrno() const override { return m_lastErrno; }
+    // Who holds the port when a lock file of another program said it is busy; else empty.
+    std::string LastOpenDetail() const override { return m_lastDetail; }
     // What the last Open did for low latency (nothing asked for before an open).
     const LowLatencyState& LowLatency() const override { return m_latency; }
     // The device path the last Open tried (empty when the name meant no device).
@@ -68,5 +70,6 @@ private:
     std::string m_path;
     OpenError m_lastError = OpenError::None;
     int m_lastErrno = 0;
+    std::string m_lastDetail;
 };
 } // namespace ctb

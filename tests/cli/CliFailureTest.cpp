@@ -3,6 +3,8 @@
 #include "tests/cli/CliFixture.h"
 
 #include "link/ctb/SerialPort.h"
+#include "link/ctb/UucpLock.h"
+#include "tests/link/LockFiles.h"
 #include "version/Version.h"
 
 #include <filesystem>
@@ -64,6 +66,24 @@ TEST_F(CliDeviceTest, PortInUseEndsWithThreeAndTheDeviceHearsNothing)
     EXPECT_EQ(r.status, 3);
     EXPECT_TRUE(Has(r.err, "in use by another program")) << r.err;
     holder.Close();
+    EXPECT_EQ(ReadFile(Device().EMemoryPath(1)), before);
+}
+
+TEST_F(CliDeviceTest, PortLockedByAnotherProgramEndsWithThreeAndNamesIt)
+{
+    StartDevice();
+    TempDir locks;
+    SleepingChild holder;
+    WriteLock(locks.Path() + "/" + ctb::UucpLockName(Device().SlavePath()), TextLock(holder.Pid()));
+    WriteFile(WorkPath("image.bin"), RandomImage(300, 2));
+    const std::string before = ReadFile(Device().EMemoryPath(1));
+
+    const CliResult r = Run({"upload", "--memory", "E1", WorkPath("image.bin")},
+                            {{"MIROLAN_LOCK_DIR", locks.Path()}});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Has(r.err, ": in use by process " + std::to_string(holder.Pid()) +
+                               " (sleep); close it and try again\n"))
+        << r.err;
     EXPECT_EQ(ReadFile(Device().EMemoryPath(1)), before);
 }
 

@@ -254,5 +254,8 @@ TEST(CliMessages, APortThatMayNotBeOpenedPointsAtTheDialoutGroup)
     EXPECT_NE(text.find("sudo adduser $USER dialout"), std::string::npos) << text;
     EXPECT_EQ(OpenFailureText("/dev/x", "/dev/x", ctb::OpenError::Busy),
               "/dev/x: in use by another program; close it and try again");
+    EXPECT_EQ(OpenFailureText("/dev/x", "/dev/x", ctb::OpenError::Busy,
+                              "in use by process 1234 (minicom)"),
+              "/dev/x: in use by process 1234 (minicom); close it and try again");
 }
 } // namespace

@@ -3,6 +3,8 @@
 #include "tests/support/ScopedEnv.h"
 
 #include "link/ctb/SerialPort.h"
+#include "link/ctb/UucpLock.h"
+#include "tests/link/LockFiles.h"
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TcpListener.h"
@@ -135,5 +137,24 @@ TEST(CliPorts, ListsTheMachinesSerialDevicesAsTextAndJson)
         const CliResult list = RunCli({"list", "--port", port, "--order-timeout", "20"}, env);
         EXPECT_NE(list.status, 2) << port << ": " << list.err;
     }
+}
+// A port claimed by another program's lock file is busy while that program lives.
+TEST(CliPorts, ShowsAPortLockedByALiveProgramAsBusy)
+{
+    TempHome home;
+    TempDir locks;
+    PtyPair held, stale;
+    SleepingChild holder;
+    WriteLock(locks.Path() + "/" + ctb::UucpLockName(held.SlavePath()), TextLock(holder.Pid()));
+    WriteLock(locks.Path() + "/" + ctb::UucpLockName(stale.SlavePath()), TextLock(DeadPid()));
+    const std::map<std::string, std::string> env{{"MIROLAN_LOCK_DIR", locks.Path()},
+                                                 {"MIROLAN_COM2", held.SlavePath()},
+                                                 {"MIROLAN_COM3", stale.SlavePath()}};
+    const CliResult r = RunCli({"ports"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    EXPECT_EQ(Words(lines[1]).back(), "busy") << lines[1];
+    EXPECT_EQ(Words(lines[2]).back(), "present") << lines[2];
 }
 } // namespace

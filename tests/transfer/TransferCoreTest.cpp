@@ -167,6 +167,9 @@ TEST(TransferCore, APortThatCannotBeOpenedIsUnavailableWithItsReason)
         {refusing, ctb::OpenError::Lost, "the server closed the connection: \"Port's device "
          "already in use\"", ctb::OpenError::Lost, ctb::kPortLostText,
          where + "the server closed the connection: \"Port's device already in use\""},
+        // Another program's lock file named who holds the port.
+        {refusing, ctb::OpenError::Busy, "in use by process 1234 (minicom)", ctb::OpenError::Busy,
+         "COM8 busy", where + "in use by process 1234 (minicom); close it and try again"},
         {refusing, ctb::OpenError::BadSettings, "the server set 9600 baud, not 115200",
          ctb::OpenError::BadSettings, "COM8 refused",
          where + "line settings refused (the server set 9600 baud, not 115200)"},
